@@ -1,0 +1,1 @@
+extern "C" int notAnEntry() { return 0; }
