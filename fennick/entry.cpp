@@ -1,0 +1,165 @@
+// [labels, distances] = fennick(image, labelMap, regionCount)
+//
+// Every argument is checked before anything is allocated: the label map is
+// indexed by the image's size and its labels by regionCount, so a mismatch
+// would otherwise be read out of bounds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "boundary_distance.h"
+#include "grids.h"
+#include "mex_binding.h"
+#include "transpose.h"
+
+namespace {
+
+// Pixel indices and counts are 32-bit signed integers.
+constexpr std::size_t kMaxPixels = 2147483647u;
+
+struct ImageSize {
+  std::int32_t rows;
+  std::int32_t cols;
+  std::int32_t dimension;
+};
+
+// Octave and MATLAB drop trailing singleton dimensions, so an absent
+// dimension is 1.
+std::size_t DimensionAt(const mxArray* array, std::size_t k) {
+  return k < mxGetNumberOfDimensions_730(array) ? mxGetDimensions_730(array)[k] : 1;
+}
+
+const char* ClassName(mxClassID classId) {
+  static const char* const kNames[] = {"unknown", "cell",   "struct", "logical", "char",  "void",
+                                       "double",  "single", "int8",   "uint8",   "int16", "uint16",
+                                       "int32",   "uint32", "int64",  "uint64"};
+  const int index = static_cast<int>(classId);
+  return index >= 0 && index < static_cast<int>(sizeof kNames / sizeof kNames[0]) ? kNames[index]
+                                                                                  : "function handle or object";
+}
+
+// "rows x cols x ..." into a caller's buffer, so that refusals allocate nothing.
+const char* DescribeShape(const mxArray* array, char* text, std::size_t capacity) {
+  const std::size_t count = mxGetNumberOfDimensions_730(array);
+  const std::size_t* dims = mxGetDimensions_730(array);
+  std::size_t used = 0;
+  text[0] = '\0';
+  for (std::size_t k = 0; k < count && used < capacity; ++k) {
+    const int written = std::snprintf(text + used, capacity - used, k == 0 ? "%zu" : " x %zu", dims[k]);
+    if (written < 0) break;
+    used += static_cast<std::size_t>(written);
+  }
+  return text;
+}
+
+void CheckArgumentCounts(int nlhs, int nrhs) {
+  if (nrhs < 3)
+    mexErrMsgIdAndTxt("fennick:nargin",
+                      "fennick: expected 3 inputs (image, label map, regionCount), got %d", nrhs);
+  if (nlhs != 2)
+    mexErrMsgIdAndTxt("fennick:nargout",
+                      "fennick: expected 2 outputs (labels, distances), got %d", nlhs);
+}
+
+ImageSize ReadImageSize(const mxArray* image) {
+  const std::size_t rows = DimensionAt(image, 0);
+  const std::size_t cols = DimensionAt(image, 1);
+  if (rows > kMaxPixels || cols > kMaxPixels || (rows != 0 && cols > kMaxPixels / rows))
+    mexErrMsgIdAndTxt("fennick:tooLarge",
+                      "fennick: the image is %zu x %zu pixels; at most %zu pixels are supported",
+                      rows, cols, kMaxPixels);
+  // Only printed; kept to its low 32 bits like the other dimensions.
+  const auto dimension = static_cast<std::int32_t>(static_cast<std::uint32_t>(DimensionAt(image, 2)));
+  return {static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols), dimension};
+}
+
+void CheckLabelMap(const mxArray* labelMap, const ImageSize& size) {
+  const mxClassID classId = mxGetClassID(labelMap);
+  if (classId != mxINT32_CLASS)
+    mexErrMsgIdAndTxt("fennick:type", "fennick: the label map must be int32, got %s",
+                      ClassName(classId));
+  if (mxGetNumberOfDimensions_730(labelMap) != 2 ||
+      DimensionAt(labelMap, 0) != static_cast<std::size_t>(size.rows) ||
+      DimensionAt(labelMap, 1) != static_cast<std::size_t>(size.cols)) {
+    char shape[256];
+    mexErrMsgIdAndTxt("fennick:size",
+                      "fennick: the label map is %s; expected %d x %d, the image's rows x cols",
+                      DescribeShape(labelMap, shape, sizeof shape), size.rows, size.cols);
+  }
+}
+
+// The count truncated toward zero, refused where that is not a 32-bit count.
+std::int32_t ReadRegionCount(const mxArray* count) {
+  const mxClassID classId = mxGetClassID(count);
+  if (classId != mxLOGICAL_CLASS && (classId < mxDOUBLE_CLASS || classId > mxUINT64_CLASS))
+    mexErrMsgIdAndTxt("fennick:type", "fennick: regionCount must be numeric, got %s",
+                      ClassName(classId));
+  for (std::size_t k = 0; k < mxGetNumberOfDimensions_730(count); ++k) {
+    if (mxGetDimensions_730(count)[k] == 0) {
+      char shape[256];
+      mexErrMsgIdAndTxt("fennick:scalar", "fennick: regionCount is empty (%s); expected a number",
+                        DescribeShape(count, shape, sizeof shape));
+    }
+  }
+  const double value = mxGetScalar(count);
+  if (!(value > -1.0 && value < 2147483648.0))
+    mexErrMsgIdAndTxt("fennick:range",
+                      "fennick: regionCount must be a count from 0 to 2147483647, got %.15g", value);
+  return static_cast<std::int32_t>(value);
+}
+
+// Labels index the regions, so each must lie in 0 to regionCount - 1.  The
+// first offender in column-major order is named, as find() would report it.
+void CheckLabels(const std::int32_t* labels, const ImageSize& size, std::int32_t regionCount) {
+  for (std::int32_t c = 0; c < size.cols; ++c) {
+    const std::int32_t* column = labels + static_cast<std::size_t>(c) * size.rows;
+    for (std::int32_t r = 0; r < size.rows; ++r) {
+      const std::int32_t label = column[r];
+      if (label >= 0 && label < regionCount) continue;
+      if (regionCount == 0)
+        mexErrMsgIdAndTxt("fennick:range",
+                          "fennick: the label map holds %d at row %d, column %d (1-based), but "
+                          "regionCount is 0, which admits no label; expected regionCount above "
+                          "the largest label",
+                          label, r + 1, c + 1);
+      mexErrMsgIdAndTxt("fennick:range",
+                        "fennick: the label map holds %d at row %d, column %d (1-based); labels "
+                        "must lie in 0 to %d (regionCount %d)",
+                        label, r + 1, c + 1, regionCount - 1, regionCount);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[],
+                                                                   int nrhs, const mxArray* prhs[]) {
+  CheckArgumentCounts(nlhs, nrhs);
+  const ImageSize size = ReadImageSize(prhs[0]);
+  CheckLabelMap(prhs[1], size);
+  const std::int32_t regionCount = ReadRegionCount(prhs[2]);
+  const auto* labels = static_cast<const std::int32_t*>(mxGetData(prhs[1]));
+  CheckLabels(labels, size, regionCount);
+
+  mexPrintf("Size = (rows= %d ,cols=%d , Dimension = %d)\n", size.rows, size.cols, size.dimension);
+
+  const std::size_t pixelCount = static_cast<std::size_t>(size.rows) * size.cols;
+  fennick::LabelGrid labelGrid{size.rows, size.cols, std::vector<std::int32_t>(pixelCount)};
+  fennick::Transpose(labels, size.cols, size.rows, labelGrid.labels.data());
+  fennick::DistanceGrid distanceGrid{size.rows, size.cols, std::vector<double>(pixelCount, 0.0)};
+  fennick::ComputeBoundaryDistances(labelGrid, distanceGrid);
+
+  plhs[0] = mxCreateNumericMatrix_730(size.rows, size.cols, mxINT32_CLASS, mxREAL);
+  fennick::Transpose(labelGrid.labels.data(), size.rows, size.cols,
+                     static_cast<std::int32_t*>(mxGetData(plhs[0])));
+  plhs[1] = mxCreateNumericMatrix_730(size.rows, size.cols, mxDOUBLE_CLASS, mxREAL);
+  fennick::Transpose(distanceGrid.distances.data(), size.rows, size.cols,
+                     static_cast<double*>(mxGetData(plhs[1])));
+}
+
+extern "C" __attribute__((visibility("default"))) void mexfilerequiredapiversion(
+    unsigned int* release, unsigned int* variant) {
+  *release = MEX_REQUIRED_API_RELEASE;
+  *variant = MEX_REQUIRED_API_VARIANT;
+}
