@@ -22,7 +22,7 @@ TestImage LoadTestImage(const std::string& path) {
 }
 
 std::string SharedPhoto(const std::string& fileName) {
-  return std::string(SPX_SHARED_DATA_DIR) + "/" + fileName;
+  return std::string(SPX_SAMPLE_DIR) + "/" + fileName;
 }
 
 TestImage Crop(const TestImage& image, int x0, int y0, int width, int height) {

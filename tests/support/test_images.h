@@ -19,7 +19,7 @@ struct TestImage {
 
 // Decodes a PNG or JPEG file; throws std::runtime_error naming the file.
 TestImage LoadTestImage(const std::string& path);
-// A file of the sample photos shipped beside the project.
+// A file of the sample photos bundled with the project (samples/).
 std::string SharedPhoto(const std::string& fileName);
 TestImage Crop(const TestImage& image, int x0, int y0, int width, int height);
 
