@@ -1,0 +1,14 @@
+#include "grow_superpixels.h"
+
+#include "gap_fill.h"
+#include "region_growing.h"
+#include "seed_grid.h"
+
+void GrowSuperpixels(const ChannelPlanes& planes, std::int32_t width, std::int32_t height,
+                     std::int32_t channels, std::int32_t* labels, std::int32_t& labelCount,
+                     std::int32_t requestedCount, double compactness) {
+  const SeedGrid seeds = PlaceSeeds(width, height, requestedCount);
+  GrowRegions(planes, width, height, channels, seeds, compactness, labels);
+  labelCount = seeds.seedCount();
+  FillGaps(labels, width, height);
+}
