@@ -133,8 +133,7 @@ void CheckLabels(const std::int32_t* labels, const ImageSize& size, std::int32_t
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[],
-                                                                   int nrhs, const mxArray* prhs[]) {
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   CheckArgumentCounts(nlhs, nrhs);
   const ImageSize size = ReadImageSize(prhs[0]);
   CheckLabelMap(prhs[1], size);
@@ -158,8 +157,7 @@ extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxA
                      static_cast<double*>(mxGetData(plhs[1])));
 }
 
-extern "C" __attribute__((visibility("default"))) void mexfilerequiredapiversion(
-    unsigned int* release, unsigned int* variant) {
+extern "C" void mexfilerequiredapiversion(unsigned int* release, unsigned int* variant) {
   *release = MEX_REQUIRED_API_RELEASE;
   *variant = MEX_REQUIRED_API_VARIANT;
 }

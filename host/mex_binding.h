@@ -40,9 +40,11 @@ typedef enum {
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
 #if defined(__GNUC__)
+#define MEX_EXPORT __attribute__((visibility("default")))
 #define MEX_NORETURN __attribute__((noreturn))
 #define MEX_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
+#define MEX_EXPORT
 #define MEX_NORETURN
 #define MEX_PRINTF_LIKE(fmt, args)
 #endif
@@ -75,9 +77,9 @@ mxArray* mxCreateNumericMatrix_730(size_t rows, size_t cols, mxClassID classId,
 void* mxMalloc(size_t byteCount);
 void mxFree(void* block);
 
-/* Exported by the plug-ins. */
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-void mexfilerequiredapiversion(unsigned int* release, unsigned int* variant);
+/* Exported by the plug-ins, which are built with hidden visibility. */
+MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+MEX_EXPORT void mexfilerequiredapiversion(unsigned int* release, unsigned int* variant);
 
 /* The release and interface variant that the 64-bit plug-ins declare. */
 #define MEX_REQUIRED_API_RELEASE 0x2017Bu

@@ -149,8 +149,7 @@ mxArray* ToCountMatrix(std::int32_t labelCount) {
 
 }  // namespace
 
-__attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
-                                                        const mxArray* prhs[]) {
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs < 1) mexErrMsgTxt("At least one argument is required.");
   if (nrhs > 3) mexErrMsgTxt("Too many input arguments.");
   if (nlhs != 2)
@@ -193,8 +192,7 @@ __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[
   mxFree(labels);
 }
 
-__attribute__((visibility("default"))) void mexfilerequiredapiversion(unsigned int* release,
-                                                                      unsigned int* variant) {
+void mexfilerequiredapiversion(unsigned int* release, unsigned int* variant) {
   *release = MEX_REQUIRED_API_RELEASE;
   *variant = MEX_REQUIRED_API_VARIANT;
 }
