@@ -1,0 +1,31 @@
+#include "merge_gains.h"
+
+#include <cmath>
+
+double EntropyGain(double w, double restA, double restB) {
+  double s = std::log(w + restB) * (w + restB);
+  s = s + std::log(w + restA) * (w + restA);
+  s = s - std::log(restA) * restA;
+  s = s - std::log(restB) * restB;
+  s = s - std::log(w) * (w * 2.0);
+  const double g = s / std::log(2.0);
+  return std::isnan(g) ? 0.0 : g;
+}
+
+double BalanceGain(std::int32_t n, std::int32_t sizeA, std::int32_t sizeB) {
+  const double pA = static_cast<double>(sizeA) / static_cast<double>(n);
+  const double pB = static_cast<double>(sizeB) / static_cast<double>(n);
+  const double q = pB + pA;
+  double t = std::log(pA) * pA;
+  t = t - std::log(q) * q;
+  t = t + std::log(pB) * pB;
+  return t / std::log(2.0) + 1.0;
+}
+
+double MergeGain(double balance, double balanceWeight, double entropy) {
+  return balance * balanceWeight + entropy;
+}
+
+double EdgeEntropyGain(const GraphEdge& edge, const double* loopWeights) {
+  return EntropyGain(edge.w, loopWeights[edge.a] - edge.w, loopWeights[edge.b] - edge.w);
+}
