@@ -56,10 +56,10 @@ const char* DescribeShape(const mxArray* array, char* text, std::size_t capacity
 void CheckArgumentCounts(int nlhs, int nrhs) {
   if (nrhs < 3)
     mexErrMsgIdAndTxt("fennick:nargin",
-                      "fennick: expected 3 inputs (image, label map, regionCount), got %d", nrhs);
+                      "Expected 3 inputs (image, label map, regionCount), got %d", nrhs);
   if (nlhs != 2)
     mexErrMsgIdAndTxt("fennick:nargout",
-                      "fennick: expected 2 outputs (labels, distances), got %d", nlhs);
+                      "Expected 2 outputs (labels, distances), got %d", nlhs);
 }
 
 ImageSize ReadImageSize(const mxArray* image) {
@@ -67,7 +67,7 @@ ImageSize ReadImageSize(const mxArray* image) {
   const std::size_t cols = DimensionAt(image, 1);
   if (rows > kMaxPixels || cols > kMaxPixels || (rows != 0 && cols > kMaxPixels / rows))
     mexErrMsgIdAndTxt("fennick:tooLarge",
-                      "fennick: the image is %zu x %zu pixels; at most %zu pixels are supported",
+                      "The image is %zu x %zu pixels; at most %zu pixels are supported",
                       rows, cols, kMaxPixels);
   // Only printed; kept to its low 32 bits like the other dimensions.
   const auto dimension = static_cast<std::int32_t>(static_cast<std::uint32_t>(DimensionAt(image, 2)));
@@ -77,14 +77,14 @@ ImageSize ReadImageSize(const mxArray* image) {
 void CheckLabelMap(const mxArray* labelMap, const ImageSize& size) {
   const mxClassID classId = mxGetClassID(labelMap);
   if (classId != mxINT32_CLASS)
-    mexErrMsgIdAndTxt("fennick:type", "fennick: the label map must be int32, got %s",
+    mexErrMsgIdAndTxt("fennick:type", "The label map must be int32, got %s",
                       ClassName(classId));
   if (mxGetNumberOfDimensions_730(labelMap) != 2 ||
       DimensionAt(labelMap, 0) != static_cast<std::size_t>(size.rows) ||
       DimensionAt(labelMap, 1) != static_cast<std::size_t>(size.cols)) {
     char shape[256];
     mexErrMsgIdAndTxt("fennick:size",
-                      "fennick: the label map is %s; expected %d x %d, the image's rows x cols",
+                      "The label map is %s; expected %d x %d, the image's rows x cols",
                       DescribeShape(labelMap, shape, sizeof shape), size.rows, size.cols);
   }
 }
@@ -93,19 +93,19 @@ void CheckLabelMap(const mxArray* labelMap, const ImageSize& size) {
 std::int32_t ReadRegionCount(const mxArray* count) {
   const mxClassID classId = mxGetClassID(count);
   if (classId != mxLOGICAL_CLASS && (classId < mxDOUBLE_CLASS || classId > mxUINT64_CLASS))
-    mexErrMsgIdAndTxt("fennick:type", "fennick: regionCount must be numeric, got %s",
+    mexErrMsgIdAndTxt("fennick:type", "regionCount must be numeric, got %s",
                       ClassName(classId));
   for (std::size_t k = 0; k < mxGetNumberOfDimensions_730(count); ++k) {
     if (mxGetDimensions_730(count)[k] == 0) {
       char shape[256];
-      mexErrMsgIdAndTxt("fennick:scalar", "fennick: regionCount is empty (%s); expected a number",
+      mexErrMsgIdAndTxt("fennick:scalar", "regionCount is empty (%s); expected a number",
                         DescribeShape(count, shape, sizeof shape));
     }
   }
   const double value = mxGetScalar(count);
   if (!(value > -1.0 && value < 2147483648.0))
     mexErrMsgIdAndTxt("fennick:range",
-                      "fennick: regionCount must be a count from 0 to 2147483647, got %.15g", value);
+                      "regionCount must be a count from 0 to 2147483647, got %.15g", value);
   return static_cast<std::int32_t>(value);
 }
 
@@ -119,12 +119,12 @@ void CheckLabels(const std::int32_t* labels, const ImageSize& size, std::int32_t
       if (label >= 0 && label < regionCount) continue;
       if (regionCount == 0)
         mexErrMsgIdAndTxt("fennick:range",
-                          "fennick: the label map holds %d at row %d, column %d (1-based), but "
+                          "The label map holds %d at row %d, column %d (1-based), but "
                           "regionCount is 0, which admits no label; expected regionCount above "
                           "the largest label",
                           label, r + 1, c + 1);
       mexErrMsgIdAndTxt("fennick:range",
-                        "fennick: the label map holds %d at row %d, column %d (1-based); labels "
+                        "The label map holds %d at row %d, column %d (1-based); labels "
                         "must lie in 0 to %d (regionCount %d)",
                         label, r + 1, c + 1, regionCount - 1, regionCount);
     }
