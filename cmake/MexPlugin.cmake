@@ -12,6 +12,7 @@ else()
 endif()
 
 set(MEX_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mex)
+include(OctavePlugin)
 
 # add_mex_plugin(<name> ENTRY <sources...> CORE <library> EXPORTS <symbols...>)
 function(add_mex_plugin name)
@@ -30,4 +31,5 @@ function(add_mex_plugin name)
     LINK_DEPENDS ${script}
     BUILD_RPATH "\$ORIGIN/../lib"
     CXX_VISIBILITY_PRESET hidden)
+  add_octave_plugin(${name} ENTRY ${ARG_ENTRY} CORE ${ARG_CORE} EXPORTS_SCRIPT ${script})
 endfunction()

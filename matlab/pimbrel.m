@@ -1,0 +1,27 @@
+%PIMBREL Superpixels grown from a seed grid with one priority queue.
+%   [LABELS, COUNT] = PIMBREL(IMAGE, K, COMPACTNESS) lays out a regular
+%   grid of about K seeds and grows every region from its seed, always
+%   absorbing the pixel nearest to any region: the squared colour
+%   difference to the region's mean plus COMPACTNESS times the squared
+%   offset from its mean position.
+%
+%   Inputs:
+%     IMAGE        uint8 (or int8, logical) array, height x width or
+%                  height x width x channels; its bytes are the pixel
+%                  values. At most 65536 rows and 65536 columns.
+%     K            requested number of superpixels, truncated toward zero.
+%     COMPACTNESS  weight of position against colour (larger: more regular
+%                  regions).
+%
+%   Outputs:
+%     LABELS  int32 matrix, height x width, labels 0 .. COUNT-1.
+%     COUNT   int32 scalar, the number of labels (the number of seeds).
+%
+%   Both outputs must be requested. Prints the image size on every call.
+%
+%   Example:
+%     img = imread('coffee.png');
+%     [labels, count] = pimbrel(img, 300, 10);
+%     [labels, dist] = fennick(img, labels, count);
+%
+%   See also KORVAL, FENNICK.

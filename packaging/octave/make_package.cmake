@@ -1,0 +1,39 @@
+# Assembles the Octave package archive.  Run as
+#   cmake -DSOURCE_DIR=<repo> -DSTAGE_DIR=<dir> -DARCHIVE=<file.tar.gz>
+#         -DVERSION=<x.y.z> -P make_package.cmake
+# The archive holds one folder, spx-superpixels-<version>, in the layout
+# that `pkg install` reads.
+foreach(variable SOURCE_DIR STAGE_DIR ARCHIVE VERSION)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "make_package.cmake: ${variable} is not set")
+  endif()
+endforeach()
+
+set(packaging ${SOURCE_DIR}/packaging/octave)
+set(root ${STAGE_DIR}/spx-superpixels-${VERSION})
+file(REMOVE_RECURSE ${STAGE_DIR})
+file(MAKE_DIRECTORY ${root}/inst ${root}/src/host/octave)
+
+set(SPX_VERSION ${VERSION})
+string(TIMESTAMP SPX_DATE "%Y-%m-%d" UTC)
+configure_file(${packaging}/DESCRIPTION.in ${root}/DESCRIPTION @ONLY)
+file(COPY ${packaging}/COPYING ${packaging}/INDEX ${packaging}/post_install.m DESTINATION ${root})
+file(COPY ${SOURCE_DIR}/matlab/korval.m ${SOURCE_DIR}/matlab/pimbrel.m
+          ${SOURCE_DIR}/matlab/fennick.m ${SOURCE_DIR}/matlab/Contents.m
+     DESTINATION ${root}/inst)
+
+file(COPY ${packaging}/src/Makefile DESTINATION ${root}/src)
+file(COPY ${SOURCE_DIR}/host/mex_binding.h DESTINATION ${root}/src/host)
+file(COPY ${SOURCE_DIR}/host/octave/mex_bridge.cpp DESTINATION ${root}/src/host/octave)
+foreach(plugin korval pimbrel fennick)
+  file(COPY ${SOURCE_DIR}/${plugin}/ DESTINATION ${root}/src/${plugin}
+       FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h")
+endforeach()
+
+get_filename_component(archive_dir ${ARCHIVE} DIRECTORY)
+file(MAKE_DIRECTORY ${archive_dir})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${ARCHIVE} spx-superpixels-${VERSION}
+                WORKING_DIRECTORY ${STAGE_DIR} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "could not write ${ARCHIVE}")
+endif()
