@@ -1,0 +1,109 @@
+#include "command_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "array_files.h"
+#include "batch_runner.h"
+#include "file_bytes.h"
+#include "png_codec.h"
+#include "render.h"
+#include "spx_error.h"
+
+namespace spx {
+
+namespace {
+
+std::string DirectoryOfExecutable() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string(".") : self.parent_path().string();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePicture(const Image& image) {
+  return EncodePng(image.width, image.height, image.channels, 8,
+                   std::vector<std::uint16_t>(image.pixels.begin(), image.pixels.end()));
+}
+
+const char* const kCommonHelp =
+    "  -o, --output PATH     file (by extension) for one input; a directory for many\n"
+    "      --format FMT      file format inside output directories\n"
+    "  -j, --jobs N          worker threads (default: the number of cores)\n"
+    "      --files-from FILE read input paths, one a line, from FILE ('-': stdin)\n"
+    "      --plugin-dir DIR  where the .mexa64 files are (default: $SPX_PLUGIN_DIR,\n"
+    "                        else <directory of spx>/../mex)\n"
+    "  -h, --help            this text\n";
+
+std::vector<OptionSpec> CommonOptions() {
+  return {{"output", 'o', true},     {"format", 0, true},     {"jobs", 'j', true},
+          {"files-from", 0, true},   {"plugin-dir", 0, true}, {"help", 'h', false}};
+}
+
+const std::set<std::string>& ImageExtensions() {
+  static const std::set<std::string> extensions = {".png", ".jpg", ".jpeg", ".bmp",
+                                                   ".pgm", ".ppm", ".pnm"};
+  return extensions;
+}
+
+int WorkerCount(const ParsedOptions& options) {
+  return options.IntegerIn("jobs", DefaultWorkerCount(), 1, 1024);
+}
+
+std::unique_ptr<mexhost::Plugin> LoadPlugin(const std::string& name, const ParsedOptions& options) {
+  std::string dir;
+  if (const auto given = options.Value("plugin-dir")) dir = *given;
+  else if (const char* env = std::getenv("SPX_PLUGIN_DIR"); env != nullptr && *env != '\0') dir = env;
+  else dir = DirectoryOfExecutable() + "/../mex";
+  const std::string path = dir + "/" + name + ".mexa64";
+  try {
+    return std::make_unique<mexhost::Plugin>(path);
+  } catch (const mexhost::LoadError& e) {
+    throw std::runtime_error(std::string("cannot load the plug-in: ") + e.what() +
+                             " (set --plugin-dir or SPX_PLUGIN_DIR)");
+  }
+}
+
+SegmentationOutputs RequestSegmentationOutputs(const ParsedOptions& options,
+                                               std::vector<OutputRequest>& requests) {
+  SegmentationOutputs outputs;
+  const ArrayFormat format = FormatOfName(options.Value("format").value_or("png"), true);
+  if (const auto path = options.Value("output")) {
+    outputs.labels = static_cast<int>(requests.size());
+    requests.push_back({"--output", *path, ExtensionOf(format), false});
+  }
+  if (const auto path = options.Value("overlay")) {
+    outputs.overlay = static_cast<int>(requests.size());
+    requests.push_back({"--overlay", *path, ".png", true});
+  }
+  if (const auto path = options.Value("mean")) {
+    outputs.mean = static_cast<int>(requests.size());
+    requests.push_back({"--mean", *path, ".png", true});
+  }
+  if (requests.empty()) throw UsageError("nothing to write: give -o, --overlay or --mean");
+  return outputs;
+}
+
+void WriteSegmentation(const Job& job, const SegmentationOutputs& outputs, const Image& image,
+                       const LabelMap& map) {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  if (outputs.labels >= 0) {
+    const std::string& path = job.outputs[outputs.labels];
+    files.emplace_back(path, EncodeLabelMap(map, FormatOfPath(path, true)));
+  }
+  if (outputs.overlay >= 0)
+    files.emplace_back(job.outputs[outputs.overlay], EncodePicture(DrawBoundaries(image, map)));
+  if (outputs.mean >= 0)
+    files.emplace_back(job.outputs[outputs.mean], EncodePicture(PaintMeanColours(image, map)));
+  for (const auto& [path, bytes] : files) WriteFileAtomically(path, bytes);
+}
+
+void CheckOutputExtensions(const std::vector<Job>& jobs, int position, bool pngAllowed) {
+  if (position >= 0 && !jobs.empty()) FormatOfPath(jobs.front().outputs[position], pngAllowed);
+}
+
+}  // namespace spx

@@ -1,0 +1,55 @@
+// What the three subcommands share: the common options, finding and loading
+// a plug-in file, and writing a segmentation's files.
+#ifndef SPX_COMMAND_SUPPORT_H
+#define SPX_COMMAND_SUPPORT_H
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "batch_plan.h"
+#include "image.h"
+#include "mexhost.h"
+#include "options.h"
+
+namespace spx {
+
+// -o/--output, --format, -j/--jobs, --files-from, --plugin-dir, -h/--help.
+std::vector<OptionSpec> CommonOptions();
+extern const char* const kCommonHelp;
+
+const std::set<std::string>& ImageExtensions();
+
+int WorkerCount(const ParsedOptions& options);
+
+// <dir>/<name>.mexa64 with <dir> from --plugin-dir, else $SPX_PLUGIN_DIR,
+// else <directory of spx>/../mex.  Throws std::runtime_error naming the file.
+std::unique_ptr<mexhost::Plugin> LoadPlugin(const std::string& name, const ParsedOptions& options);
+
+// The label map's output and the pictures made from it; positions in a
+// Job's outputs, -1 where not requested.
+struct SegmentationOutputs {
+  int labels = -1;
+  int overlay = -1;
+  int mean = -1;
+};
+
+// Adds the requests of -o/--format, --overlay and --mean.
+SegmentationOutputs RequestSegmentationOutputs(const ParsedOptions& options,
+                                               std::vector<OutputRequest>& requests);
+
+// Encodes every requested file before writing any, so a label that a 16-bit
+// PNG cannot hold leaves none of this input's files behind.
+void WriteSegmentation(const Job& job, const SegmentationOutputs& outputs, const Image& image,
+                       const LabelMap& map);
+
+// An 8-bit picture as PNG.
+std::vector<std::uint8_t> EncodePicture(const Image& image);
+
+// Refuses a single output file whose extension names no format.
+void CheckOutputExtensions(const std::vector<Job>& jobs, int position, bool pngAllowed);
+
+}  // namespace spx
+
+#endif

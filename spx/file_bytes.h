@@ -1,0 +1,19 @@
+#ifndef SPX_FILE_BYTES_H
+#define SPX_FILE_BYTES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace spx {
+
+// The whole file; throws InputError with the system's reason.
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+
+// Writes through a temporary file in the same directory and renames it into
+// place, so that a reader never sees a partial file.
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace spx
+
+#endif

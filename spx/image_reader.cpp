@@ -1,0 +1,40 @@
+#include "image_reader.h"
+
+#include "file_bytes.h"
+#include "jpeg_reader.h"
+#include "png_codec.h"
+#include "spx_error.h"
+#include "stb_reader.h"
+
+namespace spx {
+
+DecodedImage DecodeImageBytes(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) throw InputError("file is empty");
+  if (LooksLikePng(bytes)) return DecodePng(bytes);
+  if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes);
+  if (LooksLikeBmp(bytes)) return DecodeWithStb(bytes, "BMP");
+  if (LooksLikePnm(bytes)) return DecodeWithStb(bytes, "PGM/PPM");
+  throw InputError("unsupported format; expected PNG, JPEG, BMP or binary PGM/PPM");
+}
+
+Image ToEightBit(const DecodedImage& decoded) {
+  Image image;
+  image.width = decoded.width;
+  image.height = decoded.height;
+  const int colours = decoded.channels >= 3 ? 3 : 1;
+  image.channels = colours;
+  image.pixels.resize(image.PixelCount() * colours);
+  const std::size_t pixels = image.PixelCount();
+  for (std::size_t p = 0; p < pixels; ++p) {
+    for (int c = 0; c < colours; ++c) {
+      const unsigned v = decoded.samples[p * decoded.channels + c];
+      image.pixels[p * colours + c] =
+          static_cast<std::uint8_t>(decoded.bitDepth == 16 ? (2 * v + 257) / 514 : v);
+    }
+  }
+  return image;
+}
+
+Image ReadImage(const std::string& path) { return ToEightBit(DecodeImageBytes(ReadFileBytes(path))); }
+
+}  // namespace spx

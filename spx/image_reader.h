@@ -1,0 +1,26 @@
+// Reading picture files whatever their format: the format is told by the
+// file's first bytes, not by its name.
+#ifndef SPX_IMAGE_READER_H
+#define SPX_IMAGE_READER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decoded_image.h"
+#include "image.h"
+
+namespace spx {
+
+// PNG, JPEG, BMP or binary PGM/PPM, as stored.  Throws InputError.
+DecodedImage DecodeImageBytes(const std::vector<std::uint8_t>& bytes);
+
+// As the plug-ins take it: alpha dropped, 16-bit samples mapped to 8 bits
+// by round(v / 257), which is MATLAB's im2uint8 of a uint16 image.
+Image ToEightBit(const DecodedImage& decoded);
+
+Image ReadImage(const std::string& path);
+
+}  // namespace spx
+
+#endif

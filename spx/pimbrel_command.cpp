@@ -1,0 +1,63 @@
+#include <cstdio>
+
+#include "batch_runner.h"
+#include "command_support.h"
+#include "commands.h"
+#include "image_reader.h"
+#include "pimbrel_options.h"
+#include "plugin_calls.h"
+
+namespace spx {
+
+namespace {
+
+const char kHelp[] =
+    "usage: spx pimbrel [options] IMAGE|DIR...\n"
+    "Superpixels grown from a seed grid (the pimbrel plug-in).\n"
+    "The image reaches pimbrel as uint8, height x width x channels.\n"
+    "  -k, --regions K       number of superpixels requested (default 200)\n"
+    "      --compactness C   weight of position against colour, >= 0 (default 10)\n"
+    "      --overlay PATH    region boundaries drawn over the image (.png)\n"
+    "      --mean PATH       every region in its mean colour (.png)\n"
+    "  formats: -o FILE.png (16-bit labels), .npy (int32), .csv; --format png|npy|csv\n";
+
+}  // namespace
+
+std::vector<OptionSpec> PimbrelOptions() {
+  return {{"regions", 'k', true}, {"compactness", 0, true}};
+}
+
+PimbrelParameters ReadPimbrelParameters(const ParsedOptions& options) {
+  PimbrelParameters parameters;
+  parameters.regions = options.IntegerIn("regions", parameters.regions, 1, 2147483647);
+  parameters.compactness = options.Finite("compactness", parameters.compactness, 0.0);
+  return parameters;
+}
+
+int RunPimbrelCommand(const std::vector<std::string>& args) {
+  std::vector<OptionSpec> specs = CommonOptions();
+  for (const OptionSpec& spec : PimbrelOptions()) specs.push_back(spec);
+  specs.insert(specs.end(), {{"overlay", 0, true}, {"mean", 0, true}});
+  const ParsedOptions options = ParseOptions(args, specs);
+  if (options.Has("help")) {
+    std::printf("%s%s", kHelp, kCommonHelp);
+    return 0;
+  }
+  const PimbrelParameters parameters = ReadPimbrelParameters(options);
+  const int workers = WorkerCount(options);
+
+  std::vector<OutputRequest> requests;
+  const SegmentationOutputs outputs = RequestSegmentationOutputs(options, requests);
+  const InputList inputs =
+      CollectInputs(options.operands(), options.Value("files-from"), ImageExtensions());
+  const std::vector<Job> jobs = PlanJobs(inputs, requests);
+  CheckOutputExtensions(jobs, outputs.labels, true);
+  const auto plugin = LoadPlugin("pimbrel", options);
+
+  return RunBatch("pimbrel", jobs, workers, [&](const Job& job) {
+    const Image image = ReadImage(job.input);
+    WriteSegmentation(job, outputs, image, RunPimbrel(*plugin, image, parameters).map);
+  });
+}
+
+}  // namespace spx

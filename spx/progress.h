@@ -1,0 +1,39 @@
+// The progress bar of a batch on a terminal (count, rate, time left), the
+// error lines of failed inputs, and the summary line.  All of it goes to
+// stderr under one lock, so lines of different workers never interleave.
+#ifndef SPX_PROGRESS_H
+#define SPX_PROGRESS_H
+
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+namespace spx {
+
+class Progress {
+ public:
+  // The bar is drawn only when `showBar` (stderr is a terminal).
+  Progress(std::size_t total, bool showBar);
+
+  void Succeeded();
+  void Failed(const std::string& message);
+  // Clears the bar and prints "<label>: N done, M failed of T in S s (R/s)".
+  void Summarise(const std::string& label);
+
+ private:
+  void DrawLocked(bool force);
+  void ClearLocked();
+
+  std::mutex mutex_;
+  const std::size_t total_;
+  const bool showBar_;
+  std::size_t done_ = 0;
+  std::size_t failed_ = 0;
+  const std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+}  // namespace spx
+
+#endif

@@ -1,0 +1,50 @@
+// Image files for the tests of spx, written and read with the libraries
+// directly (not with spx's own code), and a way to run the spx binary.
+#ifndef SPX_TEST_FIXTURE_FILES_H
+#define SPX_TEST_FIXTURE_FILES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "test_images.h"
+
+// 8-bit PNG of the image's channels (1 to 4).
+void WritePng8(const std::string& path, const TestImage& image);
+// 16-bit PNG, samples row-major interleaved.
+void WritePng16(const std::string& path, int width, int height, int channels,
+                const std::vector<std::uint16_t>& samples);
+void WriteBmp24(const std::string& path, const TestImage& rgb);
+// Binary PGM/PPM, 8-bit (maxval 255) or 16-bit (maxval 65535).
+void WritePnm(const std::string& path, int width, int height, int channels, int maxValue,
+              const std::vector<std::uint16_t>& samples);
+// Pixels as libjpeg decodes them with its default settings.
+TestImage DecodeJpeg(const std::string& path);
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+bool Exists(const std::string& path);
+// Names in a directory, sorted.
+std::vector<std::string> ListDirectory(const std::string& dir);
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+// Runs `<spx> <arguments>` through the shell; the arguments are shell words.
+RunResult RunSpx(const std::string& arguments);
+
+// A fresh directory removed at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+#endif

@@ -1,0 +1,236 @@
+// Every file spx writes, decoded again, against the plug-in called directly
+// on the same pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "direct_calls.h"
+#include "fixture_files.h"
+#include "output_files.h"
+#include "test_images.h"
+
+namespace {
+
+TestImage CoffeeCrop(int width, int height) {
+  return Crop(LoadTestImage(SharedPhoto("coffee.png")), 200, 120, width, height);
+}
+
+std::vector<double> AsDoubles(const std::vector<std::int32_t>& labels) {
+  return std::vector<double>(labels.begin(), labels.end());
+}
+
+std::vector<std::uint16_t> Samples(const TestImage& image) {
+  return std::vector<std::uint16_t>(image.pixels.begin(), image.pixels.end());
+}
+
+TestImage Channels(const TestImage& image, int channels) {
+  TestImage out{image.width, image.height, channels, {}};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      for (int c = 0; c < channels; ++c)
+        out.pixels.push_back(c < image.channels ? image.at(y, x, c) : static_cast<std::uint8_t>(77 * c));
+  return out;
+}
+
+// 16-bit samples spread over the whole range; `expected` is what the plug-in
+// must see: round(v / 257).
+std::vector<std::uint16_t> SixteenBit(const TestImage& image, TestImage& expected) {
+  std::vector<std::uint16_t> samples;
+  expected = image;
+  for (std::size_t k = 0; k < image.pixels.size(); ++k) {
+    // Around every multiple of 257, so that both ways of rounding occur.
+    const long v = std::clamp(image.pixels[k] * 257L + static_cast<long>(k * 37 % 257) - 128, 0L, 65535L);
+    samples.push_back(static_cast<std::uint16_t>(v));
+    expected.pixels[k] = static_cast<std::uint8_t>(std::lround(v / 257.0));
+  }
+  return samples;
+}
+
+struct InputCase {
+  const char* name;
+  // Writes the input file and returns the 8-bit pixels the plug-in must get.
+  std::function<TestImage(const std::string& path)> write;
+  const char* extension;
+};
+
+const TestImage& Base() {
+  static const TestImage image = CoffeeCrop(36, 28);
+  return image;
+}
+
+const std::vector<InputCase>& InputCases() {
+  static const std::vector<InputCase> cases = {
+      {"rgb png", [](const std::string& p) { WritePng8(p, Base()); return Base(); }, ".png"},
+      {"rgba png", [](const std::string& p) { WritePng8(p, Channels(Base(), 4)); return Base(); }, ".png"},
+      {"gray png", [](const std::string& p) { WritePng8(p, Channels(Base(), 1)); return Channels(Base(), 1); }, ".png"},
+      {"gray+alpha png", [](const std::string& p) { WritePng8(p, Channels(Base(), 2)); return Channels(Base(), 1); }, ".png"},
+      {"16-bit rgb png", [](const std::string& p) {
+         TestImage expected;
+         WritePng16(p, Base().width, Base().height, 3, SixteenBit(Base(), expected));
+         return expected; }, ".png"},
+      {"bmp", [](const std::string& p) { WriteBmp24(p, Base()); return Base(); }, ".bmp"},
+      {"ppm", [](const std::string& p) { WritePnm(p, Base().width, Base().height, 3, 255, Samples(Base())); return Base(); }, ".ppm"},
+      {"16-bit pgm", [](const std::string& p) {
+         TestImage expected;
+         const TestImage gray = Channels(Base(), 1);
+         WritePnm(p, gray.width, gray.height, 1, 65535, SixteenBit(gray, expected));
+         return expected; }, ".pgm"},
+  };
+  return cases;
+}
+
+TEST(SpxOutputs, PimbrelLabelFilesEqualTheDirectCallForEveryInputFormat) {
+  TempDir dir;
+  for (const InputCase& input : InputCases()) {
+    SCOPED_TRACE(input.name);
+    const std::string in = dir / (std::string("input") + input.extension);
+    const TestImage pixels = input.write(in);
+    const DirectSegmentation direct = CallPimbrel(pixels, 9, 10.0);
+    for (const char* ext : {".png", ".npy", ".csv"}) {
+      const std::string out = dir / (std::string("labels") + ext);
+      const RunResult run = RunSpx("pimbrel -k 9 " + in + " -o " + out);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      const Grid grid = ReadGrid(out);
+      EXPECT_EQ(grid.width, pixels.width);
+      EXPECT_EQ(grid.height, pixels.height);
+      EXPECT_EQ(grid.values, AsDoubles(direct.labels)) << ext;
+    }
+  }
+}
+
+TEST(SpxOutputs, KorvalLabelsEqualTheDirectCallWithEachParameter) {
+  TempDir dir;
+  const TestImage image = CoffeeCrop(20, 16);
+  WritePng8(dir / "in.png", image);
+  struct Case {
+    std::string options;
+    int regions;
+    double lambda, sigma;
+    int conn8;
+  };
+  for (const Case& c : {Case{"-k 6", 6, 0.5, 5.0, 1},
+                        Case{"--regions=4 --lambda 0.2 --sigma 3 --connectivity 4", 4, 0.2, 3.0, 0},
+                        Case{"-k5 --lambda=2 --connectivity=8", 5, 2.0, 5.0, 1}}) {
+    SCOPED_TRACE(c.options);
+    const RunResult run = RunSpx("korval " + c.options + " " + (dir / "in.png") + " -o " + (dir / "k.npy"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadGrid(dir / "k.npy").values,
+              AsDoubles(CallKorval(image, c.regions, c.lambda, c.sigma, c.conn8)));
+  }
+}
+
+TEST(SpxOutputs, KorvalRefusesGrayscaleWithThePluginsMessageAndWritesNothing) {
+  TempDir dir;
+  WritePng8(dir / "gray.png", Channels(CoffeeCrop(12, 10), 1));
+  const RunResult run = RunSpx("korval -k 3 " + (dir / "gray.png") + " -o " + (dir / "k.png"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("gray.png: korval refused the input: Error:Number of Dimensions is not 3!"),
+            std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("grayscale"), std::string::npos);
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"gray.png"});
+}
+
+TEST(SpxOutputs, BundledPhotosGiveTheDirectCallsLabels) {
+  TempDir dir;
+  {
+    const RunResult run = RunSpx("pimbrel -k 40 --compactness 5 " + SharedPhoto("rocket.jpg") + " -o " +
+                                 (dir / "rocket.npy"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadGrid(dir / "rocket.npy").values,
+              AsDoubles(CallPimbrel(DecodeJpeg(SharedPhoto("rocket.jpg")), 40, 5.0).labels));
+  }
+  {
+    const RunResult run = RunSpx("pimbrel " + SharedPhoto("astronaut.png") + " -o " + (dir / "a.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadGrid(dir / "a.png").values,
+              AsDoubles(CallPimbrel(LoadTestImage(SharedPhoto("astronaut.png")), 200, 10.0).labels));
+  }
+}
+
+TEST(SpxOutputs, FennickDistancesEqualTheDirectCallFromLabelFilesAndFromPimbrel) {
+  TempDir dir;
+  const TestImage image = CoffeeCrop(30, 24);
+  WritePng8(dir / "in.png", image);
+  const DirectSegmentation segmentation = CallPimbrel(image, 7, 10.0);
+  const std::vector<double> expected =
+      CallFennick(image.width, image.height, segmentation.labels, segmentation.count);
+
+  const RunResult fromPimbrel = RunSpx("fennick --from pimbrel -k 7 " + (dir / "in.png") + " -o " +
+                                       (dir / "d.npy"));
+  ASSERT_EQ(fromPimbrel.exitCode, 0) << fromPimbrel.err;
+  EXPECT_EQ(ReadGrid(dir / "d.npy", "<f8").values, expected);
+
+  // A label map file's count is its largest label + 1; fennick's result does
+  // not change with a count above that.
+  for (const char* ext : {".npy", ".png"}) {
+    const std::string labels = dir / (std::string("labels") + ext);
+    ASSERT_EQ(RunSpx("pimbrel -k 7 " + (dir / "in.png") + " -o " + labels).exitCode, 0);
+    const RunResult run = RunSpx("fennick " + labels + " -o " + (dir / "d.csv"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadGrid(dir / "d.csv").values, expected) << ext;
+  }
+}
+
+TEST(SpxOutputs, PicturesShowTheSegmentation) {
+  TempDir dir;
+  const TestImage image = CoffeeCrop(30, 24);
+  WritePng8(dir / "in.png", image);
+  const RunResult run = RunSpx("pimbrel -k 6 " + (dir / "in.png") + " --overlay " + (dir / "o.png") +
+                               " --mean " + (dir / "m.png"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::int32_t> labels = CallPimbrel(image, 6, 10.0).labels;
+  const Grid overlay = ReadGrid(dir / "o.png");
+  const Grid mean = ReadGrid(dir / "m.png");
+  ASSERT_EQ(overlay.channels, 3);
+  ASSERT_EQ(mean.channels, 3);
+  std::map<std::int32_t, std::vector<double>> regionColour;
+  std::map<std::int32_t, std::vector<double>> regionSum;
+  std::map<std::int32_t, int> regionSize;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * image.width + x;
+      const std::int32_t l = labels[p];
+      auto differs = [&](int yy, int xx) {
+        return yy >= 0 && xx >= 0 && yy < image.height && xx < image.width &&
+               labels[static_cast<std::size_t>(yy) * image.width + xx] != l;
+      };
+      const bool edge = differs(y, x - 1) || differs(y, x + 1) || differs(y - 1, x) || differs(y + 1, x);
+      for (int c = 0; c < 3; ++c) {
+        const double expected = edge ? (c == 0 ? 255 : 0) : image.at(y, x, c);
+        EXPECT_EQ(overlay.values[p * 3 + c], expected) << x << "," << y;
+      }
+      std::vector<double> colour(mean.values.begin() + p * 3, mean.values.begin() + p * 3 + 3);
+      auto [it, fresh] = regionColour.emplace(l, colour);
+      EXPECT_EQ(it->second, colour) << "region " << l << " has more than one colour";
+      auto& sum = regionSum[l];
+      sum.resize(3);
+      for (int c = 0; c < 3; ++c) sum[c] += image.at(y, x, c);
+      ++regionSize[l];
+    }
+  }
+  for (const auto& [l, colour] : regionColour)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(colour[c], std::floor(regionSum[l][c] / regionSize[l] + 0.5)) << "region " << l;
+}
+
+TEST(SpxOutputs, HeatmapRampsFromBoundaryToTheFarthestPixel) {
+  TempDir dir;
+  const TestImage image = CoffeeCrop(30, 24);
+  WritePng8(dir / "in.png", image);
+  const RunResult run = RunSpx("fennick --from pimbrel -k 5 " + (dir / "in.png") + " --heatmap " +
+                               (dir / "h.png") + " -o " + (dir / "d.npy"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Grid heat = ReadGrid(dir / "h.png");
+  const Grid distances = ReadGrid(dir / "d.npy", "<f8");
+  ASSERT_EQ(heat.channels, 1);
+  double largest = 0;
+  for (double d : distances.values) largest = std::max(largest, d);
+  ASSERT_GT(largest, 0);
+  for (std::size_t p = 0; p < heat.values.size(); ++p)
+    EXPECT_EQ(heat.values[p], std::floor(255 * (distances.values[p] / largest) + 0.5));
+}
+
+}  // namespace
