@@ -11,6 +11,7 @@
 #include "boundary_distance.h"
 #include "grids.h"
 #include "mex_binding.h"
+#include "mex_class_names.h"
 #include "transpose.h"
 
 namespace {
@@ -28,15 +29,6 @@ struct ImageSize {
 // dimension is 1.
 std::size_t DimensionAt(const mxArray* array, std::size_t k) {
   return k < mxGetNumberOfDimensions_730(array) ? mxGetDimensions_730(array)[k] : 1;
-}
-
-const char* ClassName(mxClassID classId) {
-  static const char* const kNames[] = {"unknown", "cell",   "struct", "logical", "char",  "void",
-                                       "double",  "single", "int8",   "uint8",   "int16", "uint16",
-                                       "int32",   "uint32", "int64",  "uint64"};
-  const int index = static_cast<int>(classId);
-  return index >= 0 && index < static_cast<int>(sizeof kNames / sizeof kNames[0]) ? kNames[index]
-                                                                                  : "function handle or object";
 }
 
 // "rows x cols x ..." into a caller's buffer, so that refusals allocate nothing.
@@ -78,7 +70,7 @@ void CheckLabelMap(const mxArray* labelMap, const ImageSize& size) {
   const mxClassID classId = mxGetClassID(labelMap);
   if (classId != mxINT32_CLASS)
     mexErrMsgIdAndTxt("fennick:type", "The label map must be int32, got %s",
-                      ClassName(classId));
+                      MexClassName(classId));
   if (mxGetNumberOfDimensions_730(labelMap) != 2 ||
       DimensionAt(labelMap, 0) != static_cast<std::size_t>(size.rows) ||
       DimensionAt(labelMap, 1) != static_cast<std::size_t>(size.cols)) {
@@ -94,7 +86,7 @@ std::int32_t ReadRegionCount(const mxArray* count) {
   const mxClassID classId = mxGetClassID(count);
   if (classId != mxLOGICAL_CLASS && (classId < mxDOUBLE_CLASS || classId > mxUINT64_CLASS))
     mexErrMsgIdAndTxt("fennick:type", "regionCount must be numeric, got %s",
-                      ClassName(classId));
+                      MexClassName(classId));
   for (std::size_t k = 0; k < mxGetNumberOfDimensions_730(count); ++k) {
     if (mxGetDimensions_730(count)[k] == 0) {
       char shape[256];

@@ -9,6 +9,7 @@
 #include "channel_planes.h"
 #include "grow_superpixels.h"
 #include "mex_binding.h"
+#include "mex_class_names.h"
 
 namespace {
 
@@ -21,27 +22,6 @@ struct ImageShape {
   std::int32_t channels;
   std::size_t pixelCount;
 };
-
-const char* ClassName(mxClassID classId) {
-  switch (classId) {
-    case mxCELL_CLASS: return "cell";
-    case mxSTRUCT_CLASS: return "struct";
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxVOID_CLASS: return "void";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    default: return "unknown";
-  }
-}
 
 // The pixel values are the image's bytes, so only one-byte classes carry them.
 bool HoldsOneBytePerElement(mxClassID classId) {
@@ -58,7 +38,7 @@ ImageShape ReadImageShape(const mxArray* image) {
     mexErrMsgIdAndTxt("pimbrel:type",
                       "The image must be an 8-bit array (uint8); found class %s. "
                       "Convert it with uint8() first.",
-                      ClassName(classId));
+                      MexClassName(classId));
 
   const std::size_t dimCount = mxGetNumberOfDimensions_730(image);
   if (dimCount < 2 || dimCount > 3)
@@ -101,7 +81,7 @@ double ReadScalar(const mxArray* argument, const char* name) {
   const mxClassID classId = mxGetClassID(argument);
   if (!IsNumberLike(classId))
     mexErrMsgIdAndTxt("pimbrel:type", "The %s must be a real number; found class %s.", name,
-                      ClassName(classId));
+                      MexClassName(classId));
   const std::size_t dimCount = mxGetNumberOfDimensions_730(argument);
   const std::size_t* dims = mxGetDimensions_730(argument);
   std::size_t elementCount = 1;

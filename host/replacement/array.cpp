@@ -8,6 +8,7 @@
 #include <string>
 
 #include "array_store.h"
+#include "mex_class_names.h"
 #include "call_context.h"
 #include "mexhost.h"
 
@@ -140,26 +141,7 @@ std::size_t ElementSize(mxClassID classId) {
   }
 }
 
-const char* ClassName(mxClassID classId) {
-  switch (classId) {
-    case mxCELL_CLASS: return "cell";
-    case mxSTRUCT_CLASS: return "struct";
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxVOID_CLASS: return "void";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    default: return "unknown";
-  }
-}
+const char* ClassName(mxClassID classId) { return MexClassName(classId); }
 
 ArrayPtr MakeArray(mxClassID classId, const std::vector<std::size_t>& dims,
                    mxComplexity complexity) {
