@@ -9,6 +9,7 @@
 #include "array_files.h"
 #include "batch_runner.h"
 #include "file_bytes.h"
+#include "image_reader.h"
 #include "png_codec.h"
 #include "render.h"
 #include "spx_error.h"
@@ -104,6 +105,22 @@ void WriteSegmentation(const Job& job, const SegmentationOutputs& outputs, const
 
 void CheckOutputExtensions(const std::vector<Job>& jobs, int position, bool pngAllowed) {
   if (position >= 0 && !jobs.empty()) FormatOfPath(jobs.front().outputs[position], pngAllowed);
+}
+
+int RunSegmentationBatch(const std::string& pluginName, const ParsedOptions& options, int workers,
+                         const Segmenter& segment) {
+  std::vector<OutputRequest> requests;
+  const SegmentationOutputs outputs = RequestSegmentationOutputs(options, requests);
+  const InputList inputs =
+      CollectInputs(options.operands(), options.Value("files-from"), ImageExtensions());
+  const std::vector<Job> jobs = PlanJobs(inputs, requests);
+  CheckOutputExtensions(jobs, outputs.labels, true);
+  const auto plugin = LoadPlugin(pluginName, options);
+
+  return RunBatch(pluginName, jobs, workers, [&](const Job& job) {
+    const Image image = ReadImage(job.input);
+    WriteSegmentation(job, outputs, image, segment(*plugin, image));
+  });
 }
 
 }  // namespace spx

@@ -3,6 +3,7 @@
 #ifndef SPX_COMMAND_SUPPORT_H
 #define SPX_COMMAND_SUPPORT_H
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,6 +44,13 @@ SegmentationOutputs RequestSegmentationOutputs(const ParsedOptions& options,
 // PNG cannot hold leaves none of this input's files behind.
 void WriteSegmentation(const Job& job, const SegmentationOutputs& outputs, const Image& image,
                        const LabelMap& map);
+
+// The batch of korval or pimbrel: plans the label map and pictures of every
+// input, loads the plug-in and runs `segment` on each input over `workers`
+// threads.  Returns the exit code.
+using Segmenter = std::function<LabelMap(const mexhost::Plugin& plugin, const Image& image)>;
+int RunSegmentationBatch(const std::string& pluginName, const ParsedOptions& options, int workers,
+                         const Segmenter& segment);
 
 // An 8-bit picture as PNG.
 std::vector<std::uint8_t> EncodePicture(const Image& image);

@@ -1,10 +1,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "batch_runner.h"
 #include "command_support.h"
 #include "commands.h"
-#include "image_reader.h"
 #include "plugin_calls.h"
 #include "spx_error.h"
 
@@ -50,18 +48,11 @@ int RunKorvalCommand(const std::vector<std::string>& args) {
     throw UsageError("--connectivity: expected 4 or 8, got " + *options.Value("connectivity"));
   const int workers = WorkerCount(options);
 
-  std::vector<OutputRequest> requests;
-  const SegmentationOutputs outputs = RequestSegmentationOutputs(options, requests);
-  const InputList inputs =
-      CollectInputs(options.operands(), options.Value("files-from"), ImageExtensions());
-  const std::vector<Job> jobs = PlanJobs(inputs, requests);
-  CheckOutputExtensions(jobs, outputs.labels, true);
-  const auto plugin = LoadPlugin("korval", options);
-
-  return RunBatch("korval", jobs, workers, [&](const Job& job) {
-    const Image image = ReadImage(job.input);
-    WriteSegmentation(job, outputs, image, RunKorval(*plugin, image, parameters).map);
-  });
+  return RunSegmentationBatch(
+      "korval", options, workers,
+      [&](const mexhost::Plugin& plugin, const Image& image) {
+        return RunKorval(plugin, image, parameters).map;
+      });
 }
 
 }  // namespace spx

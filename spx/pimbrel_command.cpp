@@ -1,9 +1,7 @@
 #include <cstdio>
 
-#include "batch_runner.h"
 #include "command_support.h"
 #include "commands.h"
-#include "image_reader.h"
 #include "pimbrel_options.h"
 #include "plugin_calls.h"
 
@@ -46,18 +44,11 @@ int RunPimbrelCommand(const std::vector<std::string>& args) {
   const PimbrelParameters parameters = ReadPimbrelParameters(options);
   const int workers = WorkerCount(options);
 
-  std::vector<OutputRequest> requests;
-  const SegmentationOutputs outputs = RequestSegmentationOutputs(options, requests);
-  const InputList inputs =
-      CollectInputs(options.operands(), options.Value("files-from"), ImageExtensions());
-  const std::vector<Job> jobs = PlanJobs(inputs, requests);
-  CheckOutputExtensions(jobs, outputs.labels, true);
-  const auto plugin = LoadPlugin("pimbrel", options);
-
-  return RunBatch("pimbrel", jobs, workers, [&](const Job& job) {
-    const Image image = ReadImage(job.input);
-    WriteSegmentation(job, outputs, image, RunPimbrel(*plugin, image, parameters).map);
-  });
+  return RunSegmentationBatch(
+      "pimbrel", options, workers,
+      [&](const mexhost::Plugin& plugin, const Image& image) {
+        return RunPimbrel(plugin, image, parameters).map;
+      });
 }
 
 }  // namespace spx
