@@ -3,6 +3,7 @@
 // Every argument is checked before anything is allocated: the label map is
 // indexed by the image's size and its labels by regionCount, so a mismatch
 // would otherwise be read out of bounds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include "grids.h"
 #include "mex_binding.h"
 #include "mex_class_names.h"
-#include "transpose.h"
 
 namespace {
 
@@ -135,18 +135,22 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
 
   mexPrintf("Size = (rows= %d ,cols=%d , Dimension = %d)\n", size.rows, size.cols, size.dimension);
 
+  // Rows and columns enter the boundary test and the distances alike, so the
+  // grids are laid over the host's column-major arrays as they are: a
+  // cols x rows row-major grid whose distances, read back the same way, are
+  // the rows x cols result.  No transposition either way.
   const std::size_t pixelCount = static_cast<std::size_t>(size.rows) * size.cols;
-  fennick::LabelGrid labelGrid{size.rows, size.cols, std::vector<std::int32_t>(pixelCount)};
-  fennick::Transpose(labels, size.cols, size.rows, labelGrid.labels.data());
-  fennick::DistanceGrid distanceGrid{size.rows, size.cols, std::vector<double>(pixelCount, 0.0)};
+  fennick::LabelGrid labelGrid{size.cols, size.rows,
+                               std::vector<std::int32_t>(labels, labels + pixelCount)};
+  fennick::DistanceGrid distanceGrid{size.cols, size.rows, std::vector<double>(pixelCount, 0.0)};
   fennick::ComputeBoundaryDistances(labelGrid, distanceGrid);
 
   plhs[0] = mxCreateNumericMatrix_730(size.rows, size.cols, mxINT32_CLASS, mxREAL);
-  fennick::Transpose(labelGrid.labels.data(), size.rows, size.cols,
-                     static_cast<std::int32_t*>(mxGetData(plhs[0])));
+  std::copy(labelGrid.labels.begin(), labelGrid.labels.end(),
+            static_cast<std::int32_t*>(mxGetData(plhs[0])));
   plhs[1] = mxCreateNumericMatrix_730(size.rows, size.cols, mxDOUBLE_CLASS, mxREAL);
-  fennick::Transpose(distanceGrid.distances.data(), size.rows, size.cols,
-                     static_cast<double*>(mxGetData(plhs[1])));
+  std::copy(distanceGrid.distances.begin(), distanceGrid.distances.end(),
+            static_cast<double*>(mxGetData(plhs[1])));
 }
 
 extern "C" void mexfilerequiredapiversion(unsigned int* release, unsigned int* variant) {
