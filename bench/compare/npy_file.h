@@ -1,0 +1,25 @@
+// Arrays exchanged with the Python side of the comparison as NumPy .npy
+// files: C-order (row-major), little-endian uint8 images (H x W x C) and
+// int32 label maps (H x W).
+#ifndef SPX_COMPARE_NPY_FILE_H
+#define SPX_COMPARE_NPY_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct NpyArray {
+  std::string dtype;  // "|u1" or "<i4"
+  std::vector<std::size_t> shape;
+  std::vector<char> bytes;
+
+  std::size_t ElementCount() const;
+};
+
+// Throws std::runtime_error naming the file and what was wrong with it.
+NpyArray ReadNpy(const std::string& path);
+void WriteNpyInt32(const std::string& path, const std::vector<std::size_t>& shape,
+                   const std::vector<std::int32_t>& values);
+
+#endif
