@@ -86,13 +86,16 @@ void CheckImageSize(std::int32_t height, std::int32_t width, std::int32_t channe
       mexErrMsgIdAndTxt("korval:tooLarge",
                         "Image dimension %d is %d; sizes up to 2147483647 are supported.", i + 1,
                         dims[i]);
+  // Both sides may be near 2^31, so the pixel count is bounded before it is
+  // multiplied again: the edge room alone would pass the int64 range.
   const std::int64_t pixelCount = static_cast<std::int64_t>(height) * width;
-  const std::int64_t edgeRoom = pixelCount * (conn8 == 1 ? 4 : 2);
-  if (edgeRoom > kInt32Max)
+  const std::int64_t edgesPerPixel = conn8 == 1 ? 4 : 2;
+  if (pixelCount > kInt32Max / edgesPerPixel)
     mexErrMsgIdAndTxt("korval:tooLarge",
-                      "Image of %d x %d pixels needs room for %lld edges; at most 2147483647 are "
-                      "supported.",
-                      height, width, static_cast<long long>(edgeRoom));
+                      "Image of %d x %d pixels needs room for %lld edges per pixel, %.4g in "
+                      "all; at most 2147483647 are supported.",
+                      height, width, static_cast<long long>(edgesPerPixel),
+                      static_cast<double>(pixelCount) * static_cast<double>(edgesPerPixel));
   const std::int64_t elementCount = pixelCount * channels;
   if (elementCount > kInt32Max)
     mexErrMsgIdAndTxt("korval:tooLarge",

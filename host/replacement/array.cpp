@@ -39,18 +39,19 @@ bool IsNumericClass(mxClassID classId) {
   return classId >= mxDOUBLE_CLASS && classId <= mxUINT64_CLASS;
 }
 
-// Arrays a plug-in makes belong to its call until they are handed back.
-mxArray* NewCallArray(mxClassID classId, const std::vector<std::size_t>& dims,
-                      bool complex, const char* operation) {
-  HostScope scope;
-  const std::size_t count = SaturatedProduct(NormalizeDims(dims));
+// Arrays a plug-in makes belong to its call until they are handed back.  The
+// array's bytes count against the call's allocation limit; what the host
+// needs besides them does not.
+mxArray* NewCallArray(mxClassID classId, std::size_t rows, std::size_t cols, bool complex,
+                      const char* operation) {
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  const std::size_t count = cols != 0 && rows > kMax / cols ? kMax : rows * cols;
   const std::size_t perElement = ElementSize(classId) * (complex ? 2 : 1);
-  const std::size_t bytes = perElement != 0 && count > std::numeric_limits<std::size_t>::max() / perElement
-                                ? std::numeric_limits<std::size_t>::max()
-                                : count * perElement;
-  if (!ConsumeAllocation(bytes))
-    EndCall(kOutOfMemoryId, std::string(operation) + ": out of memory");
-  mxArray* array = NewArray(classId, dims, count, complex);
+  const std::size_t bytes = perElement != 0 && count > kMax / perElement ? kMax : count * perElement;
+  const bool granted = ConsumeAllocation(bytes);
+  HostScope scope;
+  if (!granted) EndCall(kOutOfMemoryId, std::string(operation) + ": out of memory");
+  mxArray* array = NewArray(classId, {rows, cols}, count, complex);
   if (array == nullptr) EndCall(kOutOfMemoryId, std::string(operation) + ": out of memory");
   if (CallContext* call = CurrentCall()) {
     try {
@@ -256,22 +257,26 @@ size_t mxGetNumberOfDimensions_730(const mxArray* array) { return array->dims.si
 const size_t* mxGetDimensions_730(const mxArray* array) { return array->dims.data(); }
 
 mxArray* mxCreateDoubleMatrix_700(int rows, int cols, mxComplexity complexity) {
-  if (rows < 0 || cols < 0)
+  if (rows < 0 || cols < 0) {
+    mexhost::detail::HostScope scope;
     mexhost::detail::EndCall("mexhost:badDimension",
                              "mxCreateDoubleMatrix: negative dimension " +
                                  std::to_string(rows < 0 ? rows : cols));
-  return NewCallArray(mxDOUBLE_CLASS,
-                      {static_cast<std::size_t>(rows), static_cast<std::size_t>(cols)},
-                      complexity == mxCOMPLEX, "mxCreateDoubleMatrix");
+  }
+  return NewCallArray(mxDOUBLE_CLASS, static_cast<std::size_t>(rows),
+                      static_cast<std::size_t>(cols), complexity == mxCOMPLEX,
+                      "mxCreateDoubleMatrix");
 }
 
 mxArray* mxCreateNumericMatrix_730(size_t rows, size_t cols, mxClassID classId,
                                    mxComplexity complexity) {
-  if (!mexhost::detail::IsNumericClass(classId))
+  if (!mexhost::detail::IsNumericClass(classId)) {
+    mexhost::detail::HostScope scope;
     mexhost::detail::EndCall("mexhost:badClass",
                              std::string("mxCreateNumericMatrix: not a numeric class: ") +
                                  mexhost::ClassName(classId));
-  return NewCallArray(classId, {rows, cols}, complexity == mxCOMPLEX, "mxCreateNumericMatrix");
+  }
+  return NewCallArray(classId, rows, cols, complexity == mxCOMPLEX, "mxCreateNumericMatrix");
 }
 
 }  // extern "C"

@@ -160,6 +160,16 @@ TEST(FennickPlugin, EmptyImagesGiveEmptyOutputsOfTheirShape) {
     ExpectOutputs(result, grid, 0, std::to_string(rows) + "x" + std::to_string(cols));
     EXPECT_EQ(result.printed, SizeLine(rows, cols, 3));
   }
+  // Found by fuzzing: a side at the int32 limit with no pixels at all.
+  for (auto [rows, cols] : {std::pair<std::size_t, std::size_t>{2147483647, 0},
+                            std::pair<std::size_t, std::size_t>{0, 2147483647}}) {
+    const CallResult result = Fennick().Call(
+        2, Inputs(Image({rows, cols}), mexhost::MakeArray(mxINT32_CLASS, {rows, cols}),
+                  mexhost::MakeScalar(0)));
+    ASSERT_TRUE(result.ok()) << result.errorMessage;
+    for (const ArrayPtr& output : result.outputs)
+      EXPECT_EQ(mexhost::DimsOf(output.get()), (std::vector<std::size_t>{rows, cols}));
+  }
 }
 
 TEST(FennickPlugin, ExportsTheRequiredInterfaceVersion) {

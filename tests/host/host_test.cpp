@@ -117,6 +117,10 @@ TEST(HostCalls, AllocationLimitFailsTheChosenAllocation) {
   mexhost::AllocationLimit small;
   small.maxBlockBytes = 8;
   EXPECT_TRUE(CallProbe(5, 1, 1, small).failed);
+  // An output array is a block of its own: 8 bytes for a 1 × 1 double.
+  EXPECT_TRUE(CallProbe(1, 1, 1, small).ok());
+  small.maxBlockBytes = 7;
+  EXPECT_EQ(CallProbe(1, 1, 1, small).errorId, mexhost::kOutOfMemoryId);
 }
 
 TEST(HostCalls, ConcurrentCallsKeepTheirOwnTextErrorsAndOutputs) {

@@ -373,8 +373,14 @@ TEST_F(KorvalPlugin, RefusesImagesBeyondThe32BitCounts) {
   } cases[] = {
       {{23171, 23171, 1 + 1},
        true,
-       "Image of 23171 x 23171 pixels needs room for 2147580964 edges"},
-      {{32768, 32768, 2}, false, "Image of 32768 x 32768 pixels needs room for 2147483648 edges"},
+       "Image of 23171 x 23171 pixels needs room for 4 edges per pixel, 2.148e+09 in all"},
+      {{32768, 32768, 2},
+       false,
+       "Image of 32768 x 32768 pixels needs room for 2 edges per pixel, 2.147e+09 in all"},
+      // Found by fuzzing: the edge room of this empty image passes the int64 range.
+      {{2147483647, 2147483647, 0},
+       true,
+       "Image of 2147483647 x 2147483647 pixels needs room for 4 edges per pixel, 1.845e+19"},
       {{1, 1, 2147483648u}, true, "Image dimension 3 is -2147483648"},
       {{20000, 20000, 6}, false, "Image of 20000 x 20000 x 6 holds 2400000000 elements"},
   };
