@@ -22,34 +22,6 @@
 
 namespace {
 
-// Bilinear resampling of an 8-bit image to width × height.
-TestImage Resize(const TestImage& source, int width, int height) {
-  TestImage out;
-  out.width = width;
-  out.height = height;
-  out.channels = source.channels;
-  out.pixels.resize(static_cast<std::size_t>(width) * height * source.channels);
-  for (int y = 0; y < height; ++y) {
-    const double sy = std::min((y + 0.5) * source.height / height - 0.5, source.height - 1.0);
-    const int y0 = std::max(0, static_cast<int>(sy));
-    const int y1 = std::min(y0 + 1, source.height - 1);
-    const double fy = std::max(0.0, sy - y0);
-    for (int x = 0; x < width; ++x) {
-      const double sx = std::min((x + 0.5) * source.width / width - 0.5, source.width - 1.0);
-      const int x0 = std::max(0, static_cast<int>(sx));
-      const int x1 = std::min(x0 + 1, source.width - 1);
-      const double fx = std::max(0.0, sx - x0);
-      for (int c = 0; c < source.channels; ++c) {
-        const double top = source.at(y0, x0, c) * (1 - fx) + source.at(y0, x1, c) * fx;
-        const double bottom = source.at(y1, x0, c) * (1 - fx) + source.at(y1, x1, c) * fx;
-        out.pixels[(static_cast<std::size_t>(y) * width + x) * source.channels + c] =
-            static_cast<std::uint8_t>(top * (1 - fy) + bottom * fy + 0.5);
-      }
-    }
-  }
-  return out;
-}
-
 const TestImage& Photo(int width) {
   static const TestImage coffee = LoadTestImage(SharedPhoto("coffee.png"));
   static const TestImage small = Crop(coffee, 40, 30, 481, 321);

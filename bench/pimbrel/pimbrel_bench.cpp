@@ -21,33 +21,6 @@ namespace {
 
 constexpr double kCompactness = 10.0;
 
-TestImage Upscale(const TestImage& source, int width, int height) {
-  TestImage out;
-  out.width = width;
-  out.height = height;
-  out.channels = source.channels;
-  out.pixels.resize(static_cast<std::size_t>(width) * height * source.channels);
-  for (int y = 0; y < height; ++y) {
-    const double sy = (y + 0.5) * source.height / height - 0.5;
-    const int y0 = sy < 0 ? 0 : static_cast<int>(sy);
-    const int y1 = y0 + 1 < source.height ? y0 + 1 : y0;
-    const double fy = sy < 0 ? 0.0 : sy - y0;
-    for (int x = 0; x < width; ++x) {
-      const double sx = (x + 0.5) * source.width / width - 0.5;
-      const int x0 = sx < 0 ? 0 : static_cast<int>(sx);
-      const int x1 = x0 + 1 < source.width ? x0 + 1 : x0;
-      const double fx = sx < 0 ? 0.0 : sx - x0;
-      for (int c = 0; c < source.channels; ++c) {
-        const double top = source.at(y0, x0, c) * (1 - fx) + source.at(y0, x1, c) * fx;
-        const double bottom = source.at(y1, x0, c) * (1 - fx) + source.at(y1, x1, c) * fx;
-        out.pixels[(static_cast<std::size_t>(y) * width + x) * source.channels + c] =
-            static_cast<std::uint8_t>(top * (1 - fy) + bottom * fy + 0.5);
-      }
-    }
-  }
-  return out;
-}
-
 struct BenchImage {
   TestImage image;
   std::vector<std::vector<double>> values;
@@ -73,7 +46,7 @@ struct BenchImage {
 // 0: a 481 × 321 crop of a photo; 1: a photo upscaled to 1920 × 1080.
 const BenchImage& Image(int which) {
   static const BenchImage crop(Crop(LoadTestImage(SharedPhoto("coffee.png")), 60, 40, 481, 321));
-  static const BenchImage fullHd(Upscale(LoadTestImage(SharedPhoto("coffee.png")), 1920, 1080));
+  static const BenchImage fullHd(Resize(LoadTestImage(SharedPhoto("coffee.png")), 1920, 1080));
   return which == 0 ? crop : fullHd;
 }
 

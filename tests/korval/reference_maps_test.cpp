@@ -8,24 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "label_hash.h"
 #include "mexhost.h"
 #include "plugin_path.h"
 #include "test_images.h"
 
 namespace {
-
-// FNV-1a over the row-major labels as little-endian int32.
-std::uint64_t Fnv1a(const std::vector<std::int32_t>& labels) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (std::int32_t label : labels) {
-    const auto bits = static_cast<std::uint32_t>(label);
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (bits >> shift) & 0xFFu;
-      hash *= 0x100000001b3u;
-    }
-  }
-  return hash;
-}
 
 struct Arguments {
   double nC, lambda, sigma, conn8;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "label_hash.h"
 #include "mexhost.h"
 #include "pimbrel_fixtures.h"
 #include "plugin_path.h"
@@ -17,18 +18,6 @@ namespace {
 const mexhost::Plugin& Pimbrel() {
   static const mexhost::Plugin plugin(PluginPath("pimbrel"));
   return plugin;
-}
-
-std::uint64_t Fnv1a(const std::vector<std::int32_t>& labels) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (std::int32_t label : labels) {
-    const auto bits = static_cast<std::uint32_t>(label);
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (bits >> shift) & 0xFFu;
-      hash *= 0x100000001b3u;
-    }
-  }
-  return hash;
 }
 
 TestImage Texture(int width, int height, int channels) {

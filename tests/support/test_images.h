@@ -22,6 +22,8 @@ TestImage LoadTestImage(const std::string& path);
 // A file of the sample photos bundled with the project (samples/).
 std::string SharedPhoto(const std::string& fileName);
 TestImage Crop(const TestImage& image, int x0, int y0, int width, int height);
+// Bilinear resampling to width × height, for the large images of benchmarks.
+TestImage Resize(const TestImage& source, int width, int height);
 
 // The image as the host holds it: height × width × channels, column-major.
 template <typename T>
