@@ -12,4 +12,3 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" -j"$(nproc)" --target octave_plugins
 mkdir -p "$out"
 octave-cli --no-gui examples/demo.m "$build" "$out" 2> >(grep -v "ignoring const execution_exception" >&2)
-echo "pictures written to $out/"
