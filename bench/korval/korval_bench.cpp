@@ -17,6 +17,7 @@
 #include "mexhost.h"
 #include "pixel_graph.h"
 #include "plugin_path.h"
+#include "feature_grid_of.h"
 #include "test_images.h"
 #include "vant_clustering.h"
 
@@ -27,16 +28,6 @@ const TestImage& Photo(int width) {
   static const TestImage small = Crop(coffee, 40, 30, 481, 321);
   static const TestImage large = Resize(coffee, 1920, 1080);
   return width == 481 ? small : large;
-}
-
-PixelFeatureGrid GridOf(const TestImage& image) {
-  PixelFeatureGrid grid;
-  grid.Allocate(image.width, image.height, image.channels);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      for (int c = 0; c < image.channels; ++c)
-        grid.Components(y, x, image.channels)[c] = image.at(y, x, c);
-  return grid;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -53,7 +44,7 @@ void BM_Stages(benchmark::State& state) {
   const double sigma = 5.0 * image.channels, lambda = 0.5 * nC;
   double build = 0, gains = 0, heapBuild = 0, total = 0;
   for (auto _ : state) {
-    const PixelFeatureGrid grid = GridOf(image);
+    const PixelFeatureGrid grid = FeatureGridOf(image);
     auto start = Clock::now();
     PixelGraph graph;
     graph.Build(grid, image.channels, 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "extract_labels.h"
+#include "feature_grid_of.h"
 #include "mexhost.h"
 #include "pixel_graph.h"
 #include "plugin_path.h"
@@ -243,12 +244,7 @@ TEST_F(KorvalPlugin, TruncatesCountsAndConnectivity) {
 TEST_F(KorvalPlugin, PassesTheDerivedValuesToTheClustering) {
   // kernelSigma = C × sigma, balanceLambda = truncated nC × lambda, target nC.
   const TestImage crop = Crop(LoadTestImage(SharedPhoto("coffee.png")), 200, 100, 40, 30);
-  PixelFeatureGrid grid;
-  grid.Allocate(crop.width, crop.height, crop.channels);
-  for (int y = 0; y < crop.height; ++y)
-    for (int x = 0; x < crop.width; ++x)
-      for (int c = 0; c < crop.channels; ++c)
-        grid.Components(y, x, crop.channels)[c] = crop.at(y, x, c);
+  PixelFeatureGrid grid = FeatureGridOf(crop);
   PixelGraph graph;
   graph.Build(grid, crop.channels, 0);
   VANTLazyGreedy clustering;
