@@ -1,7 +1,8 @@
 %KORVAL Superpixels by greedy clustering of the pixel graph.
 %   LABELS = KORVAL(IMAGE, NC) divides IMAGE into NC superpixels by merging
-%   neighbouring pixels greedily, each merge chosen by the gain in the
-%   entropy rate of a random walk on the pixel graph plus a term that
+%   neighbouring pixels greedily, each merge chosen by an entropy gain
+%   computed from the edge weights and the nodes' remaining loop weights,
+%   plus a balance gain over the set sizes, weighted by LAMBDA, that
 %   favours regions of balanced size.
 %   LABELS = KORVAL(IMAGE, NC, LAMBDA, SIGMA) sets the weight of the
 %   balancing term and the width of the similarity kernel.
