@@ -11,13 +11,11 @@
 
 #include "boundary_distance.h"
 #include "grids.h"
+#include "label_checks.h"
 #include "mex_binding.h"
 #include "mex_class_names.h"
 
 namespace {
-
-// Pixel indices and counts are 32-bit signed integers.
-constexpr std::size_t kMaxPixels = 2147483647u;
 
 struct ImageSize {
   std::int32_t rows;
@@ -57,10 +55,10 @@ void CheckArgumentCounts(int nlhs, int nrhs) {
 ImageSize ReadImageSize(const mxArray* image) {
   const std::size_t rows = DimensionAt(image, 0);
   const std::size_t cols = DimensionAt(image, 1);
-  if (rows > kMaxPixels || cols > kMaxPixels || (rows != 0 && cols > kMaxPixels / rows))
+  if (!fennick::ImageSizeFits(rows, cols))
     mexErrMsgIdAndTxt("fennick:tooLarge",
                       "The image is %zu x %zu pixels; at most %zu pixels are supported",
-                      rows, cols, kMaxPixels);
+                      rows, cols, fennick::kMaxPixels);
   // Only printed; kept to its low 32 bits like the other dimensions.
   const auto dimension = static_cast<std::int32_t>(static_cast<std::uint32_t>(DimensionAt(image, 2)));
   return {static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols), dimension};
@@ -95,32 +93,30 @@ std::int32_t ReadRegionCount(const mxArray* count) {
     }
   }
   const double value = mxGetScalar(count);
-  if (!(value > -1.0 && value < 2147483648.0))
+  if (!fennick::RegionCountInRange(value))
     mexErrMsgIdAndTxt("fennick:range",
                       "regionCount must be a count from 0 to 2147483647, got %.15g", value);
   return static_cast<std::int32_t>(value);
 }
 
-// Labels index the regions, so each must lie in 0 to regionCount - 1.  The
-// first offender in column-major order is named, as find() would report it.
+// The first offender in column-major order is named, as find() would report it.
 void CheckLabels(const std::int32_t* labels, const ImageSize& size, std::int32_t regionCount) {
-  for (std::int32_t c = 0; c < size.cols; ++c) {
-    const std::int32_t* column = labels + static_cast<std::size_t>(c) * size.rows;
-    for (std::int32_t r = 0; r < size.rows; ++r) {
-      const std::int32_t label = column[r];
-      if (label >= 0 && label < regionCount) continue;
-      if (regionCount == 0)
-        mexErrMsgIdAndTxt("fennick:range",
-                          "The label map holds %d at row %d, column %d (1-based), but "
-                          "regionCount is 0, which admits no label; expected regionCount above "
-                          "the largest label",
-                          label, r + 1, c + 1);
-      mexErrMsgIdAndTxt("fennick:range",
-                        "The label map holds %d at row %d, column %d (1-based); labels "
-                        "must lie in 0 to %d (regionCount %d)",
-                        label, r + 1, c + 1, regionCount - 1, regionCount);
-    }
-  }
+  const std::size_t pixelCount = static_cast<std::size_t>(size.rows) * size.cols;
+  const std::ptrdiff_t bad = fennick::FirstLabelOutside(labels, pixelCount, regionCount);
+  if (bad < 0) return;
+  const std::int32_t label = labels[bad];
+  const auto r = static_cast<int>(static_cast<std::size_t>(bad) % static_cast<std::size_t>(size.rows));
+  const auto c = static_cast<int>(static_cast<std::size_t>(bad) / static_cast<std::size_t>(size.rows));
+  if (regionCount == 0)
+    mexErrMsgIdAndTxt("fennick:range",
+                      "The label map holds %d at row %d, column %d (1-based), but "
+                      "regionCount is 0, which admits no label; expected regionCount above "
+                      "the largest label",
+                      label, r + 1, c + 1);
+  mexErrMsgIdAndTxt("fennick:range",
+                    "The label map holds %d at row %d, column %d (1-based); labels "
+                    "must lie in 0 to %d (regionCount %d)",
+                    label, r + 1, c + 1, regionCount - 1, regionCount);
 }
 
 }  // namespace

@@ -3,18 +3,15 @@
 // row-major double planes and returns the labels as an int32 matrix.
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "channel_planes.h"
 #include "grow_superpixels.h"
+#include "image_limits.h"
 #include "mex_binding.h"
 #include "mex_class_names.h"
 
 namespace {
-
-// Packed queue positions hold a column and a row in 16 bits each.
-constexpr std::size_t kMaxSide = 65536;
 
 struct ImageShape {
   std::int32_t height;
@@ -51,22 +48,18 @@ ImageShape ReadImageShape(const mxArray* image) {
   const std::size_t cols = dims[1];
   const std::size_t channels = dimCount == 3 ? dims[2] : 1;
 
-  if (rows > kMaxSide || cols > kMaxSide)
+  if (!SidesFit(rows, cols))
     mexErrMsgIdAndTxt("pimbrel:tooLarge",
                       "The image is %llu x %llu pixels; at most 65536 rows and 65536 columns "
                       "are supported.",
                       static_cast<unsigned long long>(rows),
                       static_cast<unsigned long long>(cols));
   const std::size_t pixelCount = rows * cols;
-  constexpr auto kMaxCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-  if (pixelCount > kMaxCount)
+  if (pixelCount > kPimbrelMaxPixels)
     mexErrMsgIdAndTxt("pimbrel:tooLarge",
                       "The image has %llu pixels; at most 2147483647 are supported.",
                       static_cast<unsigned long long>(pixelCount));
-  // Every channel becomes a plane of doubles; their total must be addressable.
-  constexpr std::size_t kMaxValues =
-      static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(double);
-  if (channels > kMaxCount || (channels != 0 && pixelCount > kMaxValues / channels))
+  if (!PlanesFit(pixelCount, channels))
     mexErrMsgIdAndTxt("pimbrel:tooLarge",
                       "The image has %llu channels of %llu pixels each; that is more values "
                       "than can be held.",
@@ -89,14 +82,6 @@ double ReadScalar(const mxArray* argument, const char* name) {
   if (elementCount == 0)
     mexErrMsgIdAndTxt("pimbrel:scalar", "The %s must be a scalar; found an empty array.", name);
   return mxGetScalar(argument);
-}
-
-// Toward zero; what has no 32-bit truncation (NaN, ±Inf, out of range)
-// becomes the most negative count, which asks for no seeds.
-std::int32_t TruncateCount(double value) {
-  if (!(value > -2147483649.0 && value < 2147483648.0))
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
 }
 
 double* ToPlane(const std::uint8_t* channelBytes, const ImageShape& shape) {
@@ -142,7 +127,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                       nrhs);
 
   const ImageShape shape = ReadImageShape(prhs[0]);
-  const std::int32_t requestedCount = TruncateCount(ReadScalar(prhs[1], "number of superpixels"));
+  const std::int32_t requestedCount = TruncateRequestedCount(ReadScalar(prhs[1], "number of superpixels"));
   const double compactness = ReadScalar(prhs[2], "compactness");
   mexPrintf("Size = (width= %d ,height=%d ); Dimension = %d\n", shape.width, shape.height,
             shape.channels);

@@ -1,0 +1,16 @@
+#include "segment_pixels.h"
+
+#include "extract_labels.h"
+#include "pixel_graph.h"
+#include "vant_clustering.h"
+
+std::vector<std::int32_t> SegmentPixels(const PixelFeatureGrid& grid, std::int32_t channels,
+                                        const KorvalRequest& request) {
+  VANTLazyGreedy clustering;
+  PixelGraph graph;
+  graph.Build(grid, channels, request.conn8);
+  clustering.resultSet = clustering.RunClustering(
+      graph.nodeCount, graph, 0, static_cast<double>(channels) * request.sigma,
+      static_cast<double>(request.nC) * request.lambda, request.nC);
+  return ExtractLabels(*clustering.resultSet);
+}
