@@ -11,6 +11,8 @@
 
 #include <stddef.h>
 
+#include "mex_platform.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,20 +41,10 @@ typedef enum {
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
-#if defined(__GNUC__)
-#define MEX_EXPORT __attribute__((visibility("default")))
-#define MEX_NORETURN __attribute__((noreturn))
-#define MEX_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define MEX_EXPORT
-#define MEX_NORETURN
-#define MEX_PRINTF_LIKE(fmt, args)
-#endif
-
 /* libmex */
 int mexPrintf(const char* format, ...) MEX_PRINTF_LIKE(1, 2);
-void mexErrMsgTxt(const char* message) MEX_NORETURN;
-void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) MEX_NORETURN
+MEX_NORETURN void mexErrMsgTxt(const char* message);
+MEX_NORETURN void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...)
     MEX_PRINTF_LIKE(2, 3);
 
 /* libmx: classification and data */

@@ -23,8 +23,8 @@ file(COPY ${SOURCE_DIR}/matlab/korval.m ${SOURCE_DIR}/matlab/pimbrel.m
      DESTINATION ${root}/inst)
 
 file(COPY ${packaging}/src/Makefile DESTINATION ${root}/src)
-file(COPY ${SOURCE_DIR}/host/mex_binding.h ${SOURCE_DIR}/host/mex_class_names.h
-     DESTINATION ${root}/src/host)
+file(GLOB host_headers ${SOURCE_DIR}/host/*.h)
+file(COPY ${host_headers} DESTINATION ${root}/src/host)
 file(COPY ${SOURCE_DIR}/host/octave/mex_bridge.cpp DESTINATION ${root}/src/host/octave)
 foreach(plugin korval pimbrel fennick)
   file(COPY ${SOURCE_DIR}/${plugin}/ DESTINATION ${root}/src/${plugin}
