@@ -90,6 +90,9 @@ struct CallResult {
   std::string errorId;            // empty for errors raised without identifier
   std::string errorMessage;
   long long allocations = 0;      // allocations counted against the limit
+  // The most bytes the plug-in's own operator new held at once during the
+  // call, where the calling program links the allocation hook (tests/support).
+  long long peakOwnBytes = 0;
 
   bool ok() const { return !failed; }
 };
