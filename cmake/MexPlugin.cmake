@@ -14,6 +14,18 @@ endif()
 set(MEX_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mex)
 include(OctavePlugin)
 
+# MATLAB loads a plug-in into a process that already holds its own C++
+# runtime, from GCC 4.9 (CXXABI_1.3.8) in the oldest releases still in use.
+# The sized operator delete came with CXXABI_1.3.9, so the plug-ins' code,
+# cores included, frees memory through the unsized one.
+set(MEX_PLUGIN_COMPILE_OPTIONS -fno-sized-deallocation)
+
+# The files carry no library search path, in the build tree as installed: the
+# host that loads one has libmx and libmex loaded already, and the loader
+# takes those for the file's needs by their sonames.  So the files the tests
+# load are byte for byte the files that ship.
+set(MEX_INSTALL_DIR matlab)
+
 # add_mex_plugin(<name> ENTRY <sources...> CORE <library> EXPORTS <symbols...>)
 function(add_mex_plugin name)
   cmake_parse_arguments(ARG "" "CORE" "ENTRY;EXPORTS" ${ARGN})
@@ -23,13 +35,16 @@ function(add_mex_plugin name)
   add_library(${name}_mex MODULE ${ARG_ENTRY} ${CMAKE_SOURCE_DIR}/host/runtime_compat.cpp)
   target_include_directories(${name}_mex PRIVATE ${CMAKE_SOURCE_DIR}/host)
   target_link_libraries(${name}_mex PRIVATE ${ARG_CORE} ${MEX_HOST_LIBRARIES})
+  target_compile_options(${name}_mex PRIVATE ${MEX_PLUGIN_COMPILE_OPTIONS})
+  target_compile_options(${ARG_CORE} PRIVATE ${MEX_PLUGIN_COMPILE_OPTIONS})
   target_link_options(${name}_mex PRIVATE
     -Wl,--version-script=${script} -Wl,--no-undefined -Wl,--as-needed)
   set_target_properties(${name}_mex PROPERTIES
     OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mexa64"
     LIBRARY_OUTPUT_DIRECTORY ${MEX_OUTPUT_DIRECTORY}
     LINK_DEPENDS ${script}
-    BUILD_RPATH "\$ORIGIN/../lib"
+    SKIP_BUILD_RPATH ON
     CXX_VISIBILITY_PRESET hidden)
+  install(TARGETS ${name}_mex LIBRARY DESTINATION ${MEX_INSTALL_DIR} COMPONENT matlab)
   add_octave_plugin(${name} ENTRY ${ARG_ENTRY} CORE ${ARG_CORE} EXPORTS_SCRIPT ${script})
 endfunction()
