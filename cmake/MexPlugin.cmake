@@ -12,6 +12,11 @@ else()
 endif()
 
 set(MEX_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mex)
+if(WIN32)
+  set(MEX_SUFFIX .mexw64)
+else()
+  set(MEX_SUFFIX .mexa64)
+endif()
 include(OctavePlugin)
 
 # MATLAB loads a plug-in into a process that already holds its own C++
@@ -37,12 +42,16 @@ function(add_mex_plugin name)
   target_link_libraries(${name}_mex PRIVATE ${ARG_CORE} ${MEX_HOST_LIBRARIES})
   target_compile_options(${name}_mex PRIVATE ${MEX_PLUGIN_COMPILE_OPTIONS})
   target_compile_options(${ARG_CORE} PRIVATE ${MEX_PLUGIN_COMPILE_OPTIONS})
-  target_link_options(${name}_mex PRIVATE
-    -Wl,--version-script=${script} -Wl,--no-undefined -Wl,--as-needed)
+  # A Windows file exports what its code marks for export (MEX_EXPORT) and
+  # must resolve every import when linked; an ELF file needs both said.
+  if(NOT WIN32)
+    target_link_options(${name}_mex PRIVATE
+      -Wl,--version-script=${script} -Wl,--no-undefined -Wl,--as-needed)
+    set_target_properties(${name}_mex PROPERTIES LINK_DEPENDS ${script})
+  endif()
   set_target_properties(${name}_mex PROPERTIES
-    OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mexa64"
+    OUTPUT_NAME ${name} PREFIX "" SUFFIX ${MEX_SUFFIX}
     LIBRARY_OUTPUT_DIRECTORY ${MEX_OUTPUT_DIRECTORY}
-    LINK_DEPENDS ${script}
     SKIP_BUILD_RPATH ON
     CXX_VISIBILITY_PRESET hidden)
   install(TARGETS ${name}_mex LIBRARY DESTINATION ${MEX_INSTALL_DIR} COMPONENT matlab)

@@ -11,6 +11,11 @@ file that names a symbol version its libraries lack, so the versions in the
 file's version-needs section are held against those ceilings.  A library
 search path outside the file's own folder would tie the file to the machine
 it was built on, or search the current folder.
+
+A Windows file (.mexw64) names the library of every import: the host's
+operations must come from libmx.dll (mx...) and libmex.dll (mex...), and the
+rest only from Windows' kernel and C runtime, so that no C++ runtime or
+thread library has to be shipped beside it.
 """
 import argparse
 import re
@@ -18,6 +23,7 @@ import subprocess
 import sys
 
 CEILINGS = {"GLIBC": (2, 17), "GLIBCXX": (3, 4, 20), "CXXABI": (1, 3, 8)}
+WINDOWS_LIBRARIES = {"kernel32.dll", "msvcrt.dll"}
 
 
 def run(*command):
@@ -72,35 +78,85 @@ def search_path_problems(path):
     return problems
 
 
+def pe_tables(path, objdump):
+    """The export names and, per imported library, the names it provides."""
+    exports, imports, library, section = set(), {}, None, None
+    for line in run(objdump, "-p", path).splitlines():
+        if "[Ordinal/Name Pointer] Table" in line:
+            section = "exports"
+        elif line.strip().startswith("DLL Name:"):
+            library = line.split(":", 1)[1].strip()
+            imports[library] = set()
+            section = "imports"
+        elif not line.strip():
+            section = None
+        elif section == "exports":
+            exports.add(line.split()[-1])
+        elif section == "imports" and re.match(r"\s+[0-9a-f]+\s+\d+\s+\S+", line):
+            imports[library].add(line.split()[-1])
+    return exports, imports
+
+
+def host_import_problems(host, expected):
+    if host == set(expected):
+        return []
+    return ["host imports differ: unexpected %s, missing %s"
+            % (sorted(host - set(expected)), sorted(set(expected) - host))]
+
+
+def export_problems(exported, expected):
+    if exported == set(expected):
+        return []
+    return ["exports %s, expected exactly %s" % (sorted(exported), sorted(expected))]
+
+
+def check_elf(args):
+    exported = {s.split("@")[0] for s in dynamic_symbols(args.plugin, "--defined-only")}
+    undefined = dynamic_symbols(args.plugin, "--undefined-only")
+    host = {s.split("@")[0] for s in undefined if re.match(r"(mx|mex)[A-Z]", s)}
+    problems = export_problems(exported, args.exports) + host_import_problems(host, args.imports)
+    found, highest = version_problems(args.plugin, undefined)
+    problems += found + search_path_problems(args.plugin)
+    return problems, "needs at most " + ", ".join(
+        spelled(f, highest[f]) for f in CEILINGS if f in highest)
+
+
+def check_pe(args):
+    exported, imports = pe_tables(args.plugin, args.objdump)
+    problems = export_problems(exported, args.exports)
+    host = set()
+    for library, names in sorted(imports.items()):
+        for name in sorted(names):
+            kind = re.match(r"(mex|mx)[A-Z]", name)
+            if kind:
+                host.add(name)
+                if library.lower() != "lib%s.dll" % kind.group(1):
+                    problems.append("imports %s from %s, not from lib%s.dll"
+                                    % (name, library, kind.group(1)))
+        if library.lower() not in WINDOWS_LIBRARIES | {"libmx.dll", "libmex.dll"}:
+            problems.append("imports from %s; a plug-in may import only from the host's "
+                            "libmx.dll and libmex.dll and from %s"
+                            % (library, ", ".join(sorted(WINDOWS_LIBRARIES))))
+    problems += host_import_problems(host, args.imports)
+    return problems, "imports from " + ", ".join(sorted(imports))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("plugin")
     parser.add_argument("--exports", nargs="+", required=True)
     parser.add_argument("--imports", nargs="+", required=True)
+    parser.add_argument("--objdump", default="objdump", help="reads Windows files")
     args = parser.parse_args()
-    problems = []
 
-    exported = {s.split("@")[0] for s in dynamic_symbols(args.plugin, "--defined-only")}
-    if exported != set(args.exports):
-        problems.append("exports %s, expected exactly %s"
-                        % (sorted(exported), sorted(args.exports)))
-
-    undefined = dynamic_symbols(args.plugin, "--undefined-only")
-    host = {s.split("@")[0] for s in undefined if re.match(r"(mx|mex)[A-Z]", s)}
-    if host != set(args.imports):
-        extra = sorted(host - set(args.imports))
-        missing = sorted(set(args.imports) - host)
-        problems.append("host imports differ: unexpected %s, missing %s" % (extra, missing))
-
-    found, highest = version_problems(args.plugin, undefined)
-    problems += found
-    problems += search_path_problems(args.plugin)
+    with open(args.plugin, "rb") as f:
+        windows = f.read(2) == b"MZ"
+    problems, summary = check_pe(args) if windows else check_elf(args)
 
     for problem in problems:
         print("%s: %s" % (args.plugin, problem))
     if not problems:
-        print("%s: exports and imports as expected; needs at most %s" %
-              (args.plugin, ", ".join(spelled(f, highest[f]) for f in CEILINGS if f in highest)))
+        print("%s: exports and imports as expected; %s" % (args.plugin, summary))
     return 1 if problems else 0
 
 
