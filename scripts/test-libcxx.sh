@@ -3,8 +3,9 @@
 # and LLVM's libc++, the C++ library of Apple's toolchain, and runs the C++
 # suite: what stands in here for a macOS build.  GoogleTest is compiled from
 # Debian's sources with libc++ first, since a test linked against Debian's
-# libstdc++ build of it would mix the two libraries.  Benchmarks and the
-# Octave tests are left out (Octave itself is built with libstdc++).
+# libstdc++ build of it would mix the two libraries.  Left out: benchmarks,
+# the Octave tests (Octave itself is built with libstdc++), and the symbol
+# checker's test of itself, whose probe file must need libstdc++'s versions.
 # Usage: scripts/test-libcxx.sh [build-dir, default build-libcxx]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,4 +37,4 @@ if [ ${#mixed[@]} -ne 0 ]; then
   exit 1
 fi
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -E '^octave\.'
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -E '^(octave\.|symbols\.refuses_newer_needs$)'
