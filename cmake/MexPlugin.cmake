@@ -1,7 +1,7 @@
-# Plug-in files in the host's format: <build>/mex/<name>.mexa64, a MODULE
-# library that exports only the names given and links against libmx and libmex
-# (MATLAB's own when find_package(Matlab) locates them, else the replacement
-# host's).
+# Plug-in files in the host's format: <build>/mex/<name>.mexa64 (.mexw64 in a
+# Windows build), a MODULE library that exports only the names given and links
+# against libmx and libmex (MATLAB's own when find_package(Matlab) locates
+# them, else the replacement host's).
 
 find_package(Matlab QUIET COMPONENTS MX_LIBRARY)
 if(Matlab_FOUND AND Matlab_MX_LIBRARY AND Matlab_MEX_LIBRARY)
@@ -25,10 +25,7 @@ include(OctavePlugin)
 # cores included, frees memory through the unsized one.
 set(MEX_PLUGIN_COMPILE_OPTIONS -fno-sized-deallocation)
 
-# The files carry no library search path, in the build tree as installed: the
-# host that loads one has libmx and libmex loaded already, and the loader
-# takes those for the file's needs by their sonames.  So the files the tests
-# load are byte for byte the files that ship.
+# Installed beside the help files, in the folder users put on MATLAB's path.
 set(MEX_INSTALL_DIR matlab)
 
 # add_mex_plugin(<name> ENTRY <sources...> CORE <library> EXPORTS <symbols...>)
@@ -43,12 +40,20 @@ function(add_mex_plugin name)
   target_compile_options(${name}_mex PRIVATE ${MEX_PLUGIN_COMPILE_OPTIONS})
   target_compile_options(${ARG_CORE} PRIVATE ${MEX_PLUGIN_COMPILE_OPTIONS})
   # A Windows file exports what its code marks for export (MEX_EXPORT) and
-  # must resolve every import when linked; an ELF file needs both said.
-  if(NOT WIN32)
+  # must resolve every import when linked; an ELF file needs both said.  The
+  # C++ runtime linked into a Windows file brings its debugging sections,
+  # a megabyte of them: stripped.
+  if(WIN32)
+    target_link_options(${name}_mex PRIVATE -s)
+  else()
     target_link_options(${name}_mex PRIVATE
       -Wl,--version-script=${script} -Wl,--no-undefined -Wl,--as-needed)
     set_target_properties(${name}_mex PROPERTIES LINK_DEPENDS ${script})
   endif()
+  # No library search path, in the build tree as installed: the host that
+  # loads a file has libmx and libmex loaded already, and the loader takes
+  # those for the file's needs by their sonames.  So the files the tests load
+  # are byte for byte the files that ship.
   set_target_properties(${name}_mex PROPERTIES
     OUTPUT_NAME ${name} PREFIX "" SUFFIX ${MEX_SUFFIX}
     LIBRARY_OUTPUT_DIRECTORY ${MEX_OUTPUT_DIRECTORY}

@@ -19,7 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C++ runtime and its threads inside every file: a plug-in file then
 # imports nothing but the host's two libraries and Windows' own, and loads
-# wherever MATLAB does.
+# wherever MATLAB does.  The replacement host ends a call by throwing through
+# the plug-in; that works across files with a runtime each, since 64-bit
+# Windows unwinds by the system's tables and a catch matches types by name.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
