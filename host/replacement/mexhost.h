@@ -90,6 +90,12 @@ struct CallResult {
   std::string errorId;            // empty for errors raised without identifier
   std::string errorMessage;
   long long allocations = 0;      // allocations counted against the limit
+  // What the call made and neither freed nor returned: mxMalloc blocks
+  // without their mxFree, and arrays not stored in an output slot.  The host
+  // releases both when the call ends, as MATLAB does; a plug-in that frees its
+  // own working memory leaves none behind a call that succeeds.
+  std::size_t blocksLeft = 0;
+  std::size_t arraysLeft = 0;
 
   bool ok() const { return !failed; }
 };
