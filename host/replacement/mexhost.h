@@ -79,6 +79,10 @@ std::vector<T> ValuesOf(const mxArray* array);
 struct AllocationLimit {
   // Allocations that succeed before every later one fails; negative: no limit.
   long long failAfter = -1;
+  // With failAfter: only that one allocation fails and the later ones succeed
+  // again, as when memory is short for a moment; a plug-in that carries on
+  // after a failed allocation then shows it.
+  bool onlyThatOne = false;
   // A single request larger than this fails.
   std::size_t maxBlockBytes = SIZE_MAX;
 };

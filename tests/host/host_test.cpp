@@ -175,6 +175,16 @@ TEST(HostCalls, AllocationLimitFailsTheChosenAllocation) {
   EXPECT_TRUE(CallProbe(1, 1, 1, small).ok());
   small.maxBlockBytes = 7;
   EXPECT_EQ(CallProbe(1, 1, 1, small).errorId, mexhost::kOutOfMemoryId);
+
+  // The vector fails, then the output: with onlyThatOne the output is granted.
+  mexhost::AllocationLimit first;
+  first.failAfter = 0;
+  EXPECT_TRUE(CallProbe(8, 3, 1, first).failed);
+  first.onlyThatOne = true;
+  const mexhost::CallResult carriedOn = CallProbe(8, 3, 1, first);
+  ASSERT_TRUE(carriedOn.ok()) << carriedOn.errorMessage;
+  EXPECT_EQ(mexhost::ValuesOf<double>(carriedOn.outputs[0].get()), std::vector<double>{3});
+  EXPECT_EQ(carriedOn.allocations, 2);
 }
 
 TEST(HostCalls, ConcurrentCallsKeepTheirOwnTextErrorsAndOutputs) {

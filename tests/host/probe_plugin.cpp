@@ -15,6 +15,7 @@ enum Mode {
   kAllocate,          // takes `count` blocks and a vector, then returns
   kHandBack,          // makes an array it drops, returns its own input
   kPlainError,
+  kCarryOn,           // ignores a failed vector of its own, then returns
 };
 
 mxArray* Scalar(double value) {
@@ -59,6 +60,13 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
       return;
     case kPlainError:
       mexErrMsgTxt("plain");
+    case kCarryOn:
+      try {
+        std::vector<int> own(1000, 1);
+      } catch (const std::bad_alloc&) {
+      }
+      plhs[0] = Scalar(value);
+      return;
     default:
       mexErrMsgIdAndTxt("probe:mode", "unknown mode %d", mode);
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "mexhost.h"
@@ -35,20 +36,26 @@ inline void ExpectSameArray(const mxArray* actual, const mxArray* expected) {
 }
 
 // Makes each allocation of the call fail in turn, from the first to the last
-// one an unlimited call makes: every such call must end as the host's
-// out-of-memory error with no output.  Allowed exactly as many allocations
-// as it needs, the call must give the unlimited call's outputs.  Returns that
-// call.
+// one an unlimited call makes, once with every later allocation failing too
+// and once with only that one failing: either way the call must end as the
+// host's out-of-memory error with no output, never carry on without the
+// memory.  Allowed exactly as many allocations as it needs, the call must
+// give the unlimited call's outputs.  Returns that call.
 inline mexhost::CallResult ExpectEveryAllocationFailureEndsTheCallCleanly(
     const mexhost::Plugin& plugin, int nlhs, const std::vector<const mxArray*>& inputs) {
   const mexhost::CallResult unlimited = plugin.Call(nlhs, inputs);
   EXPECT_TRUE(unlimited.ok()) << unlimited.errorId << ": " << unlimited.errorMessage;
   for (long long k = 0; k < unlimited.allocations; ++k) {
-    const mexhost::CallResult result = plugin.Call(nlhs, inputs, mexhost::AllocationLimit{k});
-    EXPECT_TRUE(result.failed) << "allocation " << k;
-    EXPECT_EQ(result.errorId, mexhost::kOutOfMemoryId) << "allocation " << k;
-    for (const mexhost::ArrayPtr& output : result.outputs)
-      EXPECT_EQ(output, nullptr) << "allocation " << k;
+    for (bool onlyThatOne : {false, true}) {
+      SCOPED_TRACE("allocation " + std::to_string(k) + (onlyThatOne ? " alone" : " on") + " fails");
+      mexhost::AllocationLimit limit;
+      limit.failAfter = k;
+      limit.onlyThatOne = onlyThatOne;
+      const mexhost::CallResult result = plugin.Call(nlhs, inputs, limit);
+      EXPECT_TRUE(result.failed);
+      EXPECT_EQ(result.errorId, mexhost::kOutOfMemoryId) << result.errorMessage;
+      for (const mexhost::ArrayPtr& output : result.outputs) EXPECT_EQ(output, nullptr);
+    }
   }
   mexhost::CallResult enough =
       plugin.Call(nlhs, inputs, mexhost::AllocationLimit{unlimited.allocations});
