@@ -18,6 +18,10 @@ enum Mode {
   kCarryOn,           // ignores a failed vector of its own, then returns
 };
 
+// An allocation whose result the compiler can see through may be left out
+// altogether; this one must reach operator new.
+void Escape(const void* pointer) { asm volatile("" : : "g"(pointer) : "memory"); }
+
 mxArray* Scalar(double value) {
   mxArray* out = mxCreateNumericMatrix_730(1, 1, mxDOUBLE_CLASS, mxREAL);
   *static_cast<double*>(mxGetData(out)) = value;
@@ -63,6 +67,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     case kCarryOn:
       try {
         std::vector<int> own(1000, 1);
+        Escape(own.data());
       } catch (const std::bad_alloc&) {
       }
       plhs[0] = Scalar(value);
