@@ -14,7 +14,7 @@ using mexhost::Plugin;
 
 namespace {
 
-const std::string kProbe = std::string(PROBE_DIR) + "/probe.mexa64";
+const std::string kProbe = std::string(PROBE_DIR) + "/probe" SPX_MEX_SUFFIX;
 
 mexhost::CallResult CallProbe(int mode, double value, int nlhs = 1,
                               const mexhost::AllocationLimit& limit = {}) {
@@ -221,7 +221,7 @@ TEST(HostLoading, RefusesFilesThatAreMissingOrHaveNoEntry) {
     EXPECT_NE(std::string(error.what()).find("/nonexistent/plugin.mexa64"), std::string::npos);
   }
   try {
-    Plugin noEntry(std::string(PROBE_DIR) + "/no_entry.mexa64");
+    Plugin noEntry(std::string(PROBE_DIR) + "/no_entry" SPX_MEX_SUFFIX);
     FAIL() << "loaded a file without mexFunction";
   } catch (const mexhost::LoadError& error) {
     EXPECT_NE(std::string(error.what()).find("does not export mexFunction"), std::string::npos);
