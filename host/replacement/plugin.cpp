@@ -62,6 +62,8 @@ void Settle(CallContext& context, std::vector<mxArray*>& slots, CallResult& resu
     if (result.failed)
       for (ArrayPtr& output : result.outputs) output.reset();
   }
+  result.blocksLeft = context.blocks.size();
+  result.arraysLeft = context.created.size();
   for (mxArray* array : context.created) detail::DestroyArray(array);
   context.created.clear();
   for (void* block : context.blocks) std::free(block);
