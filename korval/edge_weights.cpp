@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "libm_symbol_versions.h"
 #include "memory_hints.h"
 
 void ComputeSimilarities(PixelGraph& graph, double kernelSigma, std::int32_t kernelOff) {
