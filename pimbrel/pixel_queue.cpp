@@ -2,28 +2,25 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "memory_hints.h"
 
 void PixelQueue::Grow(std::size_t capacity) {
   // One spare element to shift the distances into place.
-  std::vector<double> distanceBlock;
-  distanceBlock.reserve(capacity + 1);
-  AdviseLargePages(distanceBlock.data(), (capacity + 1) * sizeof(double));
-  distanceBlock.resize(capacity + 1);
-  std::vector<Item> items;
-  items.reserve(capacity);
-  AdviseLargePages(items.data(), capacity * sizeof(Item));
-  items.resize(capacity);
+  std::unique_ptr<double[]> distanceBlock(new double[capacity + 1]);
+  AdviseLargePages(distanceBlock.get(), (capacity + 1) * sizeof(double));
+  std::unique_ptr<Item[]> items(new Item[capacity]);
+  AdviseLargePages(items.get(), capacity * sizeof(Item));
 
-  const bool onPairStart = reinterpret_cast<std::uintptr_t>(distanceBlock.data()) % 16 == 8;
-  double* distances = distanceBlock.data() + (onPairStart ? 0 : 1);
+  const bool onPairStart = reinterpret_cast<std::uintptr_t>(distanceBlock.get()) % 16 == 8;
+  double* distances = distanceBlock.get() + (onPairStart ? 0 : 1);
   std::copy(distance_, distance_ + size_, distances);
-  std::copy(item_, item_ + size_, items.data());
+  std::copy(item_, item_ + size_, items.get());
 
-  distanceBlock_.swap(distanceBlock);
-  items_.swap(items);
+  distanceBlock_ = std::move(distanceBlock);
+  items_ = std::move(items);
   distance_ = distances;
-  item_ = items_.data();
+  item_ = items_.get();
   capacity_ = capacity;
 }

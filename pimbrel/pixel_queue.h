@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // A pixel proposed to a region.  The column sits in the high 16 bits of
 // `position` and the row in the low 16, so both must be below 65,536.
@@ -104,9 +104,10 @@ class PixelQueue {
 
   // distance_ points into distanceBlock_ at the element whose address is 8
   // past a 16-byte boundary: entry i's children 2i + 1 and 2i + 2 then start
-  // at one.
-  std::vector<double> distanceBlock_;
-  std::vector<Item> items_;
+  // at one.  Both blocks are left uninitialised, so that only the part the
+  // queue reaches is ever touched.
+  std::unique_ptr<double[]> distanceBlock_;
+  std::unique_ptr<Item[]> items_;
   double* distance_ = nullptr;
   Item* item_ = nullptr;
   std::size_t size_ = 0;
