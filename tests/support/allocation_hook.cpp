@@ -11,17 +11,24 @@
 
 namespace {
 
+long long BlockBytes(void* block) {
+#if defined(_WIN32)
+  return static_cast<long long>(_msize(block));
+#else
+  return static_cast<long long>(malloc_usable_size(block));
+#endif
+}
+
 void* Allocate(std::size_t bytes) {
   if (!mexhost::detail::ConsumeAllocation(bytes)) return nullptr;
   void* block = std::malloc(bytes == 0 ? 1 : bytes);
-  if (block != nullptr)
-    mexhost::detail::CountOwnBytes(static_cast<long long>(malloc_usable_size(block)));
+  if (block != nullptr) mexhost::detail::CountOwnBytes(BlockBytes(block));
   return block;
 }
 
 void Free(void* block) {
   if (block == nullptr) return;
-  mexhost::detail::CountOwnBytes(-static_cast<long long>(malloc_usable_size(block)));
+  mexhost::detail::CountOwnBytes(-BlockBytes(block));
   std::free(block);
 }
 
