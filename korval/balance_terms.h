@@ -20,7 +20,7 @@ class BalanceTerms {
   double Gain(std::int32_t n, std::int32_t sizeA, std::int32_t sizeB) const;
 
   // Sets grow past this only in the last merges toward a few regions.
-  static constexpr std::int32_t kMaxKeptSize = 1 << 16;
+  static constexpr std::int32_t kMaxKeptSize = 1 << 14;
 
  private:
   struct Term {
