@@ -14,9 +14,15 @@ from conftest import SOURCE_DIR, SPX_BINARY, photo
 
 
 def copy_of_the_repository(target):
-    """The files a clone has: what git tracks, and new files not ignored."""
-    listing = subprocess.run(["git", "-C", SOURCE_DIR, "ls-files", "-z", "--cached", "--others",
-                              "--exclude-standard"], capture_output=True, check=True).stdout
+    """The files a clone has: what git tracks, and new files not ignored;
+    outside a git checkout, the tree without build products."""
+    try:
+        listing = subprocess.run(["git", "-C", SOURCE_DIR, "ls-files", "-z", "--cached", "--others",
+                                  "--exclude-standard"], capture_output=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        shutil.copytree(SOURCE_DIR, target, ignore=shutil.ignore_patterns(
+            "build*", "*.egg-info", "__pycache__", ".git", "out"))
+        return
     for name in filter(None, listing.decode().split("\0")):
         source = os.path.join(SOURCE_DIR, name)
         if os.path.isfile(source):
