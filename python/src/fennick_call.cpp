@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -37,6 +38,14 @@ bool HoldsInt32(T value) {
 // kNoLabel, so that the one range check below finds it in its place.
 template <typename T>
 void CopyLabels(const ArrayView<2>& labels, std::vector<std::int32_t>& out) {
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    // The usual case, a C-ordered int32 map, is the grid's layout already.
+    if (labels.strides[1] == sizeof(T) &&
+        labels.strides[0] == static_cast<std::ptrdiff_t>(sizeof(T) * labels.shape[1])) {
+      if (!out.empty()) std::memcpy(out.data(), labels.data, out.size() * sizeof(T));
+      return;
+    }
+  }
   std::size_t i = 0;
   for (std::size_t r = 0; r < labels.shape[0]; ++r) {
     const char* row = labels.data + static_cast<std::ptrdiff_t>(r) * labels.strides[0];

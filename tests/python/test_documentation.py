@@ -9,6 +9,7 @@ import sys
 import numpy as np
 import pytest
 
+import spx
 import spx._fennick
 import spx._korval
 import spx._pimbrel
@@ -51,3 +52,27 @@ def test_the_python_example_draws_the_committed_picture(tmp_path):
     drawn = imageio.imread(tmp_path / "docs" / "python_boundaries.png")
     committed = imageio.imread(os.path.join(SOURCE_DIR, "docs", "python_boundaries.png"))
     assert np.array_equal(drawn, committed)
+
+
+def test_the_compiled_modules_stub_names_its_functions_and_parameters():
+    import ast
+    import spx._core
+    with open(os.path.join(os.path.dirname(spx.__file__), "_core.pyi")) as f:
+        stub = ast.parse(f.read())
+    stubbed = {node.name: [a.arg for a in node.args.args] for node in stub.body
+               if isinstance(node, ast.FunctionDef)}
+    compiled = {name for name, value in vars(spx._core).items() if callable(value)}
+    assert set(stubbed) == compiled
+    for name, parameters in stubbed.items():
+        # pybind11 writes the signature as the docstring's first line.
+        signature = getattr(spx._core, name).__doc__.splitlines()[0]
+        assert [p.split(":")[0].strip() for p in signature[signature.index("(") + 1:
+                                                          signature.index(")")].split(",")] == parameters
+
+
+def test_the_public_functions_are_typed():
+    import inspect
+    for function in (spx.korval, spx.pimbrel, spx.fennick):
+        signature = inspect.signature(function)
+        assert signature.return_annotation is not inspect.Signature.empty
+        assert all(p.annotation is not inspect.Parameter.empty for p in signature.parameters.values())
