@@ -5,7 +5,8 @@ import numpy as np
 
 SAMPLES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                         "samples"))
-PHOTOS = ["coffee.png", "chelsea.png", "astronaut.png", "rocket.jpg", "hubble_deep_field.jpg"]
+# Those at least 321 x 481, the crop size of the benchmarks.
+PHOTOS = ["coffee.png", "astronaut.png", "rocket.jpg", "hubble_deep_field.jpg"]
 
 
 def photo(name):

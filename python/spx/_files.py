@@ -19,12 +19,18 @@ class InputFileError(Exception):
         return f"{self.path}: {self.reason}"
 
 
-def _imread(path):
+def _imageio():
+    """imageio's v2 interface, under its name since imageio 2.16 or as the
+    package itself before."""
     try:
-        from imageio.v2 import imread
-    except ImportError:  # imageio before 2.16
-        from imageio import imread
-    return imread(path)
+        import imageio.v2 as imageio
+    except ImportError:
+        import imageio
+    return imageio
+
+
+def _imread(path):
+    return _imageio().imread(path)
 
 
 def read_image(path):
@@ -78,8 +84,7 @@ def write_array(path, array, fmt):
             if fmt == "npy":
                 np.save(out, array)
             else:
-                import imageio
-                out.write(imageio.imwrite("<bytes>", array.astype(np.uint16), format="png"))
+                out.write(_imageio().imwrite("<bytes>", array.astype(np.uint16), format="png"))
         os.replace(temporary, path)
     except BaseException:
         os.unlink(temporary)

@@ -107,24 +107,24 @@ def process_file(function: str | Callable, path: str | os.PathLike, output_path:
     Raises
     ------
     InputFileError
-        If the file cannot be read or its contents are refused; its message
-        names the file.
+        If the file cannot be read, the function refuses its contents or the
+        output cannot be written; its message names the file.
     """
     name = _function_name(function)
     path, output_path = os.fspath(path), os.fspath(output_path)
+    if name == "fennick":
+        data = _files.read_label_map(path)
+    else:
+        data = _files.read_image(path)
     try:
-        if name == "fennick":
-            result = fennick(_files.read_label_map(path), **parameters)
-        else:
-            result = _FUNCTIONS[name](_files.read_image(path), **parameters)
-            if name == "pimbrel":
-                result = result[0]
-        _files.write_array(output_path, result, format)
-    except InputFileError:
-        raise
-    except (TypeError, ValueError, MemoryError) as error:
+        result = _FUNCTIONS[name](data, **parameters)
+    except (TypeError, ValueError) as error:
         raise InputFileError(path, f"{name} refused it: {type(error).__name__}: {error}") from None
-    except OSError as error:
+    except MemoryError:
+        raise InputFileError(path, f"{name} ran out of memory on it") from None
+    try:
+        _files.write_array(output_path, result[0] if name == "pimbrel" else result, format)
+    except (OSError, ValueError) as error:
         raise InputFileError(path, f"cannot write {output_path}: {error}") from None
     return output_path
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -38,14 +37,6 @@ bool HoldsInt32(T value) {
 // kNoLabel, so that the one range check below finds it in its place.
 template <typename T>
 void CopyLabels(const ArrayView<2>& labels, std::vector<std::int32_t>& out) {
-  if constexpr (std::is_same_v<T, std::int32_t>) {
-    // The usual case, a C-ordered int32 map, is the grid's layout already.
-    if (labels.strides[1] == sizeof(T) &&
-        labels.strides[0] == static_cast<std::ptrdiff_t>(sizeof(T) * labels.shape[1])) {
-      if (!out.empty()) std::memcpy(out.data(), labels.data, out.size() * sizeof(T));
-      return;
-    }
-  }
   std::size_t i = 0;
   for (std::size_t r = 0; r < labels.shape[0]; ++r) {
     const char* row = labels.data + static_cast<std::ptrdiff_t>(r) * labels.strides[0];
@@ -54,6 +45,18 @@ void CopyLabels(const ArrayView<2>& labels, std::vector<std::int32_t>& out) {
       out[i++] = HoldsInt32(value) ? static_cast<std::int32_t>(value) : kNoLabel;
     }
   }
+}
+
+// The labels themselves when they are an aligned, C-ordered int32 map, the
+// grid's own layout (the usual case); else null.
+const std::int32_t* GridLayoutLabels(const ArrayView<2>& labels) {
+  const bool cOrder = labels.strides[1] == static_cast<std::ptrdiff_t>(sizeof(std::int32_t)) &&
+                      labels.strides[0] ==
+                          static_cast<std::ptrdiff_t>(sizeof(std::int32_t) * labels.shape[1]);
+  const bool aligned = reinterpret_cast<std::uintptr_t>(labels.data) % alignof(std::int32_t) == 0;
+  return labels.type == ElementType::kInt32 && cOrder && aligned
+             ? reinterpret_cast<const std::int32_t*>(labels.data)
+             : nullptr;
 }
 
 // The label at (row, col) as the caller gave it, for the refusal.
@@ -78,12 +81,18 @@ std::vector<double> FennickDistances(const ArrayView<2>& labels, double regionCo
     RefuseValue("%s is %.17g; expected a count from 0 to 2147483647", countName, regionCount);
   const auto count = static_cast<std::int32_t>(regionCount);
 
-  fennick::LabelGrid labelGrid{static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols),
-                               std::vector<std::int32_t>(rows * cols)};
-  VisitElementType(labels.type,
-                   [&](auto element) { CopyLabels<decltype(element)>(labels, labelGrid.labels); });
+  // Checked where they lie, then copied into the grid once; labels of other
+  // types or layouts are converted first and checked in the copy.
+  const std::size_t pixelCount = rows * cols;
+  const std::int32_t* direct = GridLayoutLabels(labels);
+  std::vector<std::int32_t> converted;
+  if (direct == nullptr) {
+    converted.resize(pixelCount);
+    VisitElementType(labels.type,
+                     [&](auto element) { CopyLabels<decltype(element)>(labels, converted); });
+  }
   const std::ptrdiff_t bad =
-      fennick::FirstLabelOutside(labelGrid.labels.data(), labelGrid.labels.size(), count);
+      fennick::FirstLabelOutside(direct != nullptr ? direct : converted.data(), pixelCount, count);
   if (bad >= 0) {
     const std::size_t row = static_cast<std::size_t>(bad) / cols;
     const std::size_t col = static_cast<std::size_t>(bad) % cols;
@@ -96,8 +105,12 @@ std::vector<double> FennickDistances(const ArrayView<2>& labels, double regionCo
                 count - 1, countName, count);
   }
 
+  const fennick::LabelGrid labelGrid{
+      static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols),
+      direct != nullptr ? std::vector<std::int32_t>(direct, direct + pixelCount)
+                        : std::move(converted)};
   fennick::DistanceGrid distanceGrid{labelGrid.rows, labelGrid.cols,
-                                     std::vector<double>(labelGrid.labels.size())};
+                                     std::vector<double>(pixelCount)};
   fennick::ComputeBoundaryDistances(labelGrid, distanceGrid);
   return std::move(distanceGrid.distances);
 }

@@ -148,3 +148,31 @@ def test_bad_requests_fail_before_anything_is_submitted(client, data_set, tmp_pa
     with pytest.raises(exception, match=pattern):
         call(client, data_set, tmp_path / "out")
     assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize("function,content,output_format,parameters,reason", [
+    ("pimbrel", b"\x89PNG\r\n\x1a\n truncated", "npy", {}, "cannot read the image"),
+    ("fennick", np.array([[0, 1], [-1, 0]], np.int32), "npy", {},
+     r"fennick refused it: ValueError: labels\[1, 0\] is -1"),
+    ("fennick", np.zeros((2, 2, 2), np.int32), "npy", {},
+     r"not a label map: int32 array of shape \(2, 2, 2\)"),
+    # No seed at n_segments 0: labels -1, which a 16-bit PNG cannot hold.
+    ("pimbrel", np.zeros((4, 5, 3), np.uint8), "png", {"n_segments": 0},
+     r"cannot write .*label -1 does not fit a 16-bit PNG"),
+])
+def test_a_failing_file_is_named_with_what_was_wrong(tmp_path, function, content, output_format,
+                                                      parameters, reason):
+    if isinstance(content, bytes):
+        path = tmp_path / "input.png"
+        path.write_bytes(content)
+    elif function == "fennick":
+        path = tmp_path / "input.npy"
+        np.save(path, content)
+    else:
+        path = tmp_path / "input.png"
+        imageio.imwrite(path, content)
+    output = tmp_path / f"out.{output_format}"
+    with pytest.raises(spx.dask.InputFileError, match=reason) as failure:
+        spx.dask.process_file(function, path, output, output_format, **parameters)
+    assert failure.value.path == str(path) and str(failure.value).startswith(str(path) + ": ")
+    assert not output.exists()

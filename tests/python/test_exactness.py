@@ -47,6 +47,7 @@ KORVAL_CASES = {
     "single pixel": (lambda: noise((1, 1, 3)), 1, 0.5, 5.0, 8),
     "no rows": (lambda: np.zeros((0, 5, 3)), 10, 0.5, 5.0, 8),
     "no columns": (lambda: np.zeros((4, 0, 3)), 10, 0.5, 5.0, 8),
+    "no channels": (lambda: np.zeros((3, 4, 0)), 2, 0.5, 5.0, 8),
 }
 
 
@@ -105,6 +106,7 @@ PIMBREL_CASES = {
     "single pixel": (lambda: noise((1, 1, 3)), 1, 10.0),
     "no rows": (lambda: np.zeros((0, 6, 3), np.uint8), 10, 10.0),
     "no columns": (lambda: np.zeros((5, 0), np.uint8), 10, 10.0),
+    "no channels": (lambda: np.zeros((6, 8, 0), np.uint8), 4, 10.0),
 }
 
 
