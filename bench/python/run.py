@@ -1,6 +1,7 @@
 """The Python package's measurements: the call's overhead over the bare
 algorithm, threads against one thread, a LocalCluster against a serial loop.
-Each runs in its own process (the overhead pinned to one CPU); the figures go
+Each runs in its own process (the overhead pinned to the CPU idlest at its
+start); the figures go
 to python.json and PYTHON.md in the output directory.  Called by
 bench/run_benchmarks.sh.
 
@@ -28,6 +29,27 @@ def run(script, out, arguments, environment, cpu=None):
         return json.load(f)
 
 
+def idlest_cpu(cpus, seconds=1.0):
+    """The CPU of `cpus` that was idle longest over the next `seconds`
+    (/proc/stat), for the one-CPU measurement: on a busy machine, a fixed
+    choice may share its CPU with someone else's work."""
+    def idle_times():
+        times = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                name, *fields = line.split()
+                if name.startswith("cpu") and name != "cpu":
+                    times[int(name[3:])] = int(fields[3]) + int(fields[4])  # idle + iowait
+        return times
+    try:
+        before = idle_times()
+        time.sleep(seconds)
+        after = idle_times()
+    except (OSError, ValueError, IndexError):
+        return cpus[-1]
+    return max(cpus, key=lambda cpu: after.get(cpu, 0) - before.get(cpu, 0))
+
+
 def cpu_model():
     try:
         with open("/proc/cpuinfo") as f:
@@ -43,7 +65,7 @@ def report(data):
              f"Machine: {env['cpu']}, {env['cpus']} CPUs available; load average {env['load']:.1f} at the "
              f"start (other work on the machine slows the threaded and clustered runs).", "",
              "## The Python call against the bare algorithm", "",
-             "One process pinned to one CPU; each repetition times the Python function on a C-ordered "
+             "One process pinned to one CPU (the idlest at the start); each repetition times the Python function on a C-ordered "
              "uint8 image (int32 labels for fennick) and then the same core called from C++ on its input "
              "already in its working layout (the feature grid, the double planes, the label grid), so "
              "the Python side also pays for reading the array into that layout, the argument checks and "
@@ -68,14 +90,15 @@ def report(data):
               f"{t['images']} images of {t['shape'][1]} x {t['shape'][0]}, K = 200, through a "
               f"ThreadPoolExecutor: one thread, then {t['threads']} (load average {t['load_before']:.1f} before, "
               f"{t['load_after']:.1f} after).", "",
-              f"| function | 1 thread s | {t['threads']} threads s | speed-up | at least {THREAD_GOAL:g}x |",
-              "|---|---|---|---|---|"]
+              f"| function | 1 thread s | {t['threads']} threads s | speed-up | cores the threaded run got "
+              f"(CPU s / wall s) | at least {THREAD_GOAL:g}x |",
+              "|---|---|---|---|---|---|"]
     for function in ("korval", "pimbrel"):
         r = t[function]
         verdict = ("met" if r["speedup"] >= THREAD_GOAL else "**missed**") if applicable else \
             f"n/a (needs {THREAD_GOAL_CPUS} threads on {THREAD_GOAL_CPUS}+ CPUs)"
         lines.append(f"| {function} | {r['one_thread_seconds']:.2f} | {r['threads_seconds']:.2f} | "
-                     f"{r['speedup']:.2f}x | {verdict} |")
+                     f"{r['speedup']:.2f}x | {r['cores_obtained']:.2f} | {verdict} |")
     c = data["cluster"]
     lines += ["", "## A LocalCluster against a serial loop", "",
               f"{c['files']} PNG files of {c['shape'][1]} x {c['shape'][0]}, K = 200, each read, segmented and "
@@ -108,7 +131,8 @@ def main(argv):
     data = {"environment": {"date": time.strftime("%Y-%m-%d %H:%M:%S %Z"), "cpu": cpu_model(),
                             "cpus": len(cpus), "load": os.getloadavg()[0], "quick": args.quick}}
     print("python: overhead over the bare algorithm", flush=True)
-    data["overhead"] = run("overhead.py", os.path.join(work, "overhead.json"), quick, environment, cpus[-1])
+    data["overhead"] = run("overhead.py", os.path.join(work, "overhead.json"), quick, environment,
+                           idlest_cpu(cpus))
     print("python: threads", flush=True)
     data["threads"] = run("threads.py", os.path.join(work, "threads.json"), quick, environment)
     print("python: LocalCluster", flush=True)

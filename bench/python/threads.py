@@ -15,11 +15,15 @@ import spx
 N_SEGMENTS = 200
 
 
-def wall_seconds(call, work, threads):
-    start = time.perf_counter()
+def timed_run(call, work, threads):
+    """Wall seconds, and the CPU seconds the process got over them: their
+    ratio is the number of cores the run actually had, which other work on
+    the machine can hold below the thread count."""
+    cpu, start = os.times(), time.perf_counter()
     with ThreadPoolExecutor(max_workers=threads) as pool:
         list(pool.map(call, work))
-    return time.perf_counter() - start
+    wall, after = time.perf_counter() - start, os.times()
+    return wall, (after.user - cpu.user + after.system - cpu.system) / wall
 
 
 def main(argv):
@@ -32,9 +36,10 @@ def main(argv):
                "cpus": len(os.sched_getaffinity(0)), "load_before": os.getloadavg()[0]}
     for name, call in calls.items():
         call(work[0])  # warm-up
-        one = wall_seconds(call, work, 1)
-        many = wall_seconds(call, work, threads)
-        results[name] = {"one_thread_seconds": one, "threads_seconds": many, "speedup": one / many}
+        one, _ = timed_run(call, work, 1)
+        many, cores = timed_run(call, work, threads)
+        results[name] = {"one_thread_seconds": one, "threads_seconds": many, "speedup": one / many,
+                         "cores_obtained": cores}
     results["load_after"] = os.getloadavg()[0]
     with open(argv[0], "w") as f:
         json.dump(results, f, indent=1)
