@@ -33,9 +33,26 @@ def _imread(path):
     return _imageio().imread(path)
 
 
+def _colour_png_bit_depth(path):
+    """The bit depth of a colour PNG, from its header; None for other files."""
+    try:
+        with open(path, "rb") as f:
+            header = f.read(26)
+    except OSError:
+        return None
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR" or len(header) < 26:
+        return None
+    return header[24] if header[25] in (2, 6) else None  # colour types RGB, RGBA
+
+
 def read_image(path):
     """An image file as the plug-ins get it from spx: alpha dropped, 16-bit
-    samples as round(v / 257), 1-bit samples as 0 and 255; uint8."""
+    samples as round(v / 257), 1-bit samples as 0 and 255; uint8.  A 16-bit
+    colour PNG is refused: imageio's reader keeps only the high byte of its
+    samples, which is not spx's rounding."""
+    if _colour_png_bit_depth(path) == 16:
+        raise InputFileError(path, "a 16-bit colour PNG, which imageio reads at 8 bits only; "
+                                   "convert it to 8 bits, or run the spx command on it")
     try:
         image = np.asarray(_imread(path))
     except Exception as error:

@@ -92,9 +92,10 @@ def process_file(function: str | Callable, path: str | os.PathLike, output_path:
     """One task of :func:`map_files`: reads `path`, runs the function, writes
     its labels (korval, pimbrel) or distances (fennick) to `output_path`.
 
-    Images are read as the spx tool reads them (alpha dropped, 16-bit samples
-    as round(v / 257)); korval gets their values 0 to 255 and, unlike the
-    plug-in, also takes a gray image, as one channel.  fennick reads integer
+    Images are read with imageio as the spx tool reads them (alpha dropped,
+    16-bit gray samples as round(v / 257); 16-bit colour PNGs, which imageio
+    reads at 8 bits only, are refused); korval gets their values 0 to 255
+    and, unlike the plug-in, also takes a gray image, as one channel.  fennick reads integer
     .npy files or gray PNGs, with ``count`` defaulting to the largest label
     plus one.  Outputs: ``.npy`` exactly as ``spx --format npy`` writes it
     (int32 labels, float64 distances), or a 16-bit gray PNG of labels.

@@ -152,6 +152,8 @@ def test_bad_requests_fail_before_anything_is_submitted(client, data_set, tmp_pa
 
 @pytest.mark.parametrize("function,content,output_format,parameters,reason", [
     ("pimbrel", b"\x89PNG\r\n\x1a\n truncated", "npy", {}, "cannot read the image"),
+    ("korval", b"\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x02\x00\x00\x00\x02\x10\x02",
+     "npy", {}, "a 16-bit colour PNG, which imageio reads at 8 bits only"),
     ("fennick", np.array([[0, 1], [-1, 0]], np.int32), "npy", {},
      r"fennick refused it: ValueError: labels\[1, 0\] is -1"),
     ("fennick", np.zeros((2, 2, 2), np.int32), "npy", {},
@@ -176,3 +178,13 @@ def test_a_failing_file_is_named_with_what_was_wrong(tmp_path, function, content
         spx.dask.process_file(function, path, output, output_format, **parameters)
     assert failure.value.path == str(path) and str(failure.value).startswith(str(path) + ": ")
     assert not output.exists()
+
+
+def test_16_bit_gray_images_are_read_as_spx_reads_them(tmp_path):
+    gray = (np.arange(48 * 64, dtype=np.uint32).reshape(48, 64) * 21 % 65536).astype(np.uint16)
+    path = tmp_path / "gray16.png"
+    imageio.imwrite(path, gray)
+    assert imageio.imread(path).dtype == np.uint16
+    spx.dask.process_file(spx.pimbrel, path, tmp_path / "python.npy", n_segments=30)
+    spx_tool("pimbrel", "-k", "30", str(path), "-o", str(tmp_path / "tool.npy"))
+    assert file_bytes(tmp_path / "python.npy") == file_bytes(tmp_path / "tool.npy")
