@@ -12,7 +12,6 @@ import statistics
 import sys
 import time
 
-import numpy as np
 
 import _bare_core
 import images
