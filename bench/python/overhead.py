@@ -12,7 +12,6 @@ import statistics
 import sys
 import time
 
-
 import _bare_core
 import images
 import spx
