@@ -88,6 +88,7 @@ export function readLabelMap(labels, options) {
     throw new SpxError('fennick:type', `The labels must be an Int32Array; got ${describe(labels)}`);
   if (options === null || typeof options !== 'object')
     throw new SpxError('fennick:type', `The options must be {width, height[, count]}; got ${describe(options)}`);
+  // A pimbrel or korval result serves as the options: its labels are ignored.
   for (const key of Object.keys(options)) {
     if (!['width', 'height', 'count', 'labels'].includes(key))
       throw new SpxError('fennick:nargin', `Unknown option '${key}'; fennick takes width, height, count`);
