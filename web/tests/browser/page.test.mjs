@@ -105,6 +105,24 @@ test('a gray PNG: one channel as spx reads it; korval refuses it on the page', a
   assert.equal(await page.$eval('#error', (e) => !e.hidden && e.textContent), error);
 });
 
+test('a file dropped on the page', async () => {
+  const file = path.join(dir, 'dropped.png');
+  writePng(file, asymmetricImage(45, 28, 3, 7));
+  await page.select('#algorithm', 'pimbrel');
+  await setValue('#pimbrel-regions', 25);
+  await setValue('#pimbrel-compactness', 10);
+  const drop = (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], 'dropped.png', { type: 'image/png' }));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  };
+  assert.equal((await finishRun(page, () => page.evaluate(drop, fs.readFileSync(file).toString('base64')))).state, 'done');
+  const result = await pageResult(page);
+  assert.equal(result.file, 'dropped.png');
+  assertSame(result.labels, spx(['pimbrel', '-k', '25', file], path.join(dir, 'dropped.npy')), 'labels');
+});
+
 test('a corrupt file shows its message', async () => {
   const file = path.join(dir, 'broken.png');
   fs.writeFileSync(file, Buffer.concat([fs.readFileSync(path.join(samples, 'coffee.png')).subarray(0, 300), Buffer.alloc(64, 7)]));
