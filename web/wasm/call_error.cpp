@@ -1,6 +1,7 @@
 #include "call_error.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 int Refuse(CallError* error, const char* name, const char* mnemonic, const char* format, ...) {
@@ -11,3 +12,6 @@ int Refuse(CallError* error, const char* name, const char* mnemonic, const char*
   va_end(arguments);
   return 1;
 }
+
+// The record's size, for the JavaScript side to allocate it.
+extern "C" std::size_t spx_call_error_bytes() { return sizeof(CallError); }

@@ -4,8 +4,4 @@
 
 #include <cstddef>
 
-#include "call_error.h"
-
 extern "C" std::size_t spx_heap_bytes_in_use() { return mallinfo().uordblks; }
-
-extern "C" std::size_t spx_call_error_bytes() { return sizeof(CallError); }
