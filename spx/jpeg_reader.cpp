@@ -31,8 +31,8 @@ void OnMessage(j_common_ptr info, int level) {
 }
 
 // Plain storage only between setjmp and the last libjpeg call (see OnError).
-bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
-                std::vector<std::uint8_t>& raw, ErrorState& error) {
+bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& options,
+                DecodedImage& image, std::vector<std::uint8_t>& raw, ErrorState& error) {
   jpeg_decompress_struct info;
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = OnError;
@@ -54,14 +54,15 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
     return false;
   }
   info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_start_decompress(&info);
+  // Before jpeg_start_decompress, which allocates the decoder's buffers.
   try {
-    CheckImageSize(info.output_width, info.output_height);
+    ReportImageSize(options, info.image_width, info.image_height, bytes.size());
   } catch (const InputError& e) {
     std::snprintf(error.message, sizeof error.message, "%s", e.what());
     jpeg_destroy_decompress(&info);
     return false;
   }
+  jpeg_start_decompress(&info);
   image.width = static_cast<int>(info.output_width);
   image.height = static_cast<int>(info.output_height);
   image.channels = info.output_components;
@@ -83,11 +84,12 @@ bool LooksLikeJpeg(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-DecodedImage DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
+DecodedImage DecodeJpeg(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
+  CheckSinglePage(options, "JPEG");
   DecodedImage image;
   std::vector<std::uint8_t> raw;
   ErrorState error{};
-  if (!DecodeInto(bytes, image, raw, error))
+  if (!DecodeInto(bytes, options, image, raw, error))
     throw InputError(error.message);
   image.samples.assign(raw.begin(), raw.end());
   return image;

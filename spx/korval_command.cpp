@@ -46,12 +46,10 @@ int RunKorvalCommand(const std::vector<std::string>& args) {
   parameters.connectivity = options.IntegerIn("connectivity", parameters.connectivity, 4, 8);
   if (parameters.connectivity != 4 && parameters.connectivity != 8)
     throw UsageError("--connectivity: expected 4 or 8, got " + *options.Value("connectivity"));
-  const int workers = WorkerCount(options);
-
   return RunSegmentationBatch(
-      "korval", options, workers,
+      "korval", options, parameters.regions,
       [&](const mexhost::Plugin& plugin, const Image& image) {
-        return RunKorval(plugin, image, parameters).map;
+        return RunKorval(plugin, image, parameters);
       });
 }
 

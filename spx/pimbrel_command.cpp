@@ -42,12 +42,10 @@ int RunPimbrelCommand(const std::vector<std::string>& args) {
     return 0;
   }
   const PimbrelParameters parameters = ReadPimbrelParameters(options);
-  const int workers = WorkerCount(options);
-
   return RunSegmentationBatch(
-      "pimbrel", options, workers,
+      "pimbrel", options, parameters.regions,
       [&](const mexhost::Plugin& plugin, const Image& image) {
-        return RunPimbrel(plugin, image, parameters).map;
+        return RunPimbrel(plugin, image, parameters);
       });
 }
 

@@ -48,8 +48,9 @@ void FlushNothing(png_structp) {}
 
 // Everything between setjmp and the last libpng call lives in plain storage
 // owned by the caller, so the longjmp skips no destructor.
-bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
-                std::vector<std::uint8_t>& raw, std::vector<png_bytep>& rows, ErrorState& error) {
+bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& options,
+                DecodedImage& image, std::vector<std::uint8_t>& raw, std::vector<png_bytep>& rows,
+                ErrorState& error) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
   if (png == nullptr) {
     std::snprintf(error.message, sizeof error.message, "out of memory");
@@ -73,7 +74,7 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
   png_read_update_info(png, info);
 
   try {
-    CheckImageSize(width, height);
+    ReportImageSize(options, width, height, bytes.size());
   } catch (const InputError& e) {
     std::snprintf(error.message, sizeof error.message, "%s", e.what());
     png_destroy_read_struct(&png, &info, nullptr);
@@ -99,12 +100,13 @@ bool LooksLikePng(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-DecodedImage DecodePng(const std::vector<std::uint8_t>& bytes) {
+DecodedImage DecodePng(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
+  CheckSinglePage(options, "PNG");
   DecodedImage image;
   std::vector<std::uint8_t> raw;
   std::vector<png_bytep> rows;
   ErrorState error{};
-  if (!DecodeInto(bytes, image, raw, rows, error))
+  if (!DecodeInto(bytes, options, image, raw, rows, error))
     throw InputError(std::string("corrupt PNG: ") + error.message);
   const std::size_t count =
       static_cast<std::size_t>(image.width) * image.height * image.channels;

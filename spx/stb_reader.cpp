@@ -119,7 +119,9 @@ bool LooksLikePnm(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
 }
 
-DecodedImage DecodeWithStb(const std::vector<std::uint8_t>& bytes, const char* formatName) {
+DecodedImage DecodeWithStb(const std::vector<std::uint8_t>& bytes, const char* formatName,
+                           const ReadOptions& options) {
+  CheckSinglePage(options, formatName);
   PnmHeader pnm;
   if (LooksLikeBmp(bytes)) CheckBmpLength(bytes);
   if (LooksLikePnm(bytes)) pnm = ReadPnmHeader(bytes);
@@ -130,7 +132,7 @@ DecodedImage DecodeWithStb(const std::vector<std::uint8_t>& bytes, const char* f
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(data, length, &width, &height, &channels))
     throw InputError(std::string("corrupt ") + formatName + ": " + stbi_failure_reason());
-  CheckImageSize(width, height);
+  ReportImageSize(options, width, height, bytes.size());
   const bool sixteen = stbi_is_16_bit_from_memory(data, length) != 0;
 
   DecodedImage image;
