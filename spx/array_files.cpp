@@ -85,13 +85,14 @@ LabelMap ReadNpyLabels(const std::vector<std::uint8_t>& bytes, const ReadOptions
 
   const std::string descr = HeaderField(header, "descr");
   if (descr != "'<i4'" && descr != "'=i4'")
-    throw InputError("label map .npy has dtype " + descr + "; expected int32 ('<i4')");
+    throw InputError("label map .npy has dtype " + Printable(descr) + "; expected int32 ('<i4')");
   const bool fortran = HeaderField(header, "fortran_order") == "True";
   const std::string shape = HeaderField(header, "shape");
   long long height = -1, width = -1;
   char rest = 0;
   if (std::sscanf(shape.c_str(), "(%lld, %lld%c", &height, &width, &rest) != 3 || rest != ')')
-    throw InputError("label map .npy has shape " + shape + "; expected 2 dimensions (rows, cols)");
+    throw InputError("label map .npy has shape " + Printable(shape) +
+                     "; expected 2 dimensions (rows, cols)");
   CheckSinglePage(options, ".npy");
   ReportImageSize(options, width, height, bytes.size());
 
@@ -168,7 +169,10 @@ std::vector<std::uint8_t> EncodeDistances(const DistanceMap& map, ArrayFormat fo
 }
 
 LabelMap ReadLabelMapFile(const std::string& path, const ReadOptions& options) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  return DecodeLabelMapBytes(ReadFileBytes(path), options);
+}
+
+LabelMap DecodeLabelMapBytes(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
   if (bytes.size() >= 6 && std::memcmp(bytes.data(), kNpyMagic, 6) == 0)
     return ReadNpyLabels(bytes, options);
   if (LooksLikePng(bytes)) return ReadPngLabels(bytes, options);

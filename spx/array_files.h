@@ -24,6 +24,7 @@ std::vector<std::uint8_t> EncodeDistances(const DistanceMap& map, ArrayFormat fo
 // 16-bit PNG or a single-channel 8-, 16- or 32-bit integer TIFF page whose
 // sample values are the labels.
 LabelMap ReadLabelMapFile(const std::string& path, const ReadOptions& options = {});
+LabelMap DecodeLabelMapBytes(const std::vector<std::uint8_t>& bytes, const ReadOptions& options = {});
 
 }  // namespace spx
 

@@ -1,5 +1,6 @@
 #include "jpeg_reader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -56,6 +57,13 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& optio
   info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   // Before jpeg_start_decompress, which allocates the decoder's buffers.
   try {
+    CheckImageSize(info.image_width, info.image_height);
+    // Every 8 x 8 block takes at least one bit of a scan, and a file whose
+    // scans end early is refused: more than 512 pixels a byte cannot be whole.
+    if (std::uint64_t(info.image_width) * info.image_height > 1024 * std::uint64_t(bytes.size()))
+      throw InputError("corrupt JPEG: its header describes " + std::to_string(info.image_width) + " x " +
+                       std::to_string(info.image_height) + " pixels, more than its " +
+                       std::to_string(bytes.size()) + " bytes can hold");
     ReportImageSize(options, info.image_width, info.image_height, bytes.size());
   } catch (const InputError& e) {
     std::snprintf(error.message, sizeof error.message, "%s", e.what());
@@ -68,8 +76,12 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& optio
   image.channels = info.output_components;
   image.bitDepth = 8;
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.channels;
-  raw.resize(rowBytes * image.height);
+  // Rows are added as they are decoded: a damaged file whose header
+  // promises a huge picture fails at its first missing row (libjpeg's
+  // warning, taken as an error) before more than that is allocated.
+  raw.reserve(std::min<std::size_t>(rowBytes * image.height, 16 * bytes.size() + (1 << 20)));
   while (info.output_scanline < info.output_height) {
+    raw.resize(raw.size() + rowBytes);
     JSAMPROW row = raw.data() + rowBytes * info.output_scanline;
     jpeg_read_scanlines(&info, &row, 1);
   }

@@ -64,6 +64,7 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& optio
   }
   png_set_read_fn(png, &reader, ReadFromMemory);
   png_read_info(png, info);
+  const std::uint64_t fileRowBytes = png_get_rowbytes(png, info);  // before any transform
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   const int colorType = png_get_color_type(png, info);
@@ -74,6 +75,13 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& optio
   png_read_update_info(png, info);
 
   try {
+    CheckImageSize(width, height);
+    // Deflate expands at most 1032-fold: a header that promises more pixel
+    // data than the file can hold that way is refused before its rows are
+    // allocated.
+    if ((fileRowBytes + 1) * height > 1032 * std::uint64_t(bytes.size()))
+      throw InputError("its header describes " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels, more than its " + std::to_string(bytes.size()) + " bytes can hold");
     ReportImageSize(options, width, height, bytes.size());
   } catch (const InputError& e) {
     std::snprintf(error.message, sizeof error.message, "%s", e.what());

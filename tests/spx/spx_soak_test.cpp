@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "fixture_files.h"
+#include "jpeg_writer.h"
 #include "spx_process.h"
 #include "test_images.h"
 #include "tiff_files.h"
@@ -23,29 +23,6 @@ namespace {
 
 constexpr int kImages = 2000;
 constexpr int kCorruptEvery = 397;  // 5 of them
-
-void WriteJpeg(const std::string& path, const TestImage& rgb) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = rgb.width;
-  info.image_height = rgb.height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.pixels.data()) + std::size_t(info.next_scanline) * rgb.width * 3;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(file);
-}
 
 void WriteTiffImage(const std::string& path, const TestImage& rgb) {
   TiffPage page;
