@@ -59,7 +59,8 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& optio
   try {
     CheckImageSize(info.image_width, info.image_height);
     // Every 8 x 8 block takes at least one bit of a scan, and a file whose
-    // scans end early is refused: more than 512 pixels a byte cannot be whole.
+    // scans end early is refused: a whole file holds at most 512 pixels a
+    // byte.  Twice that is refused before anything is allocated.
     if (std::uint64_t(info.image_width) * info.image_height > 1024 * std::uint64_t(bytes.size()))
       throw InputError("corrupt JPEG: its header describes " + std::to_string(info.image_width) + " x " +
                        std::to_string(info.image_height) + " pixels, more than its " +

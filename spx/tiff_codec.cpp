@@ -124,6 +124,7 @@ struct PageLayout {
   std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
   std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
   std::uint16_t planar = PLANARCONFIG_CONTIG;
+  std::uint16_t compression = COMPRESSION_NONE;
 };
 
 // Opens the page the options ask for and reads its layout.
@@ -142,9 +143,37 @@ PageLayout OpenPage(TIFF* tif, const ReadOptions& options, const Diagnostics& di
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &page.bitsPerSample);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &page.sampleFormat);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &page.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &page.compression);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &page.photometric))
     page.photometric = page.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   return page;
+}
+
+// How many times its size a compression can expand at most; 0 where no
+// bound is known.
+std::uint64_t MaxExpansion(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // 2 bytes for a run of 128
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 4096;  // a 12-bit code stands for at most 4096 bytes
+    default: return 0;
+  }
+}
+
+// libtiff makes do with missing or broken strip and tile tables (it
+// estimates them, and reads past the data): a file whose samples cannot
+// all be in it is refused here, before the size is told and its rows read.
+void ReportPageSize(const ReadOptions& options, const PageLayout& page, int sampleBytes, std::size_t fileSize) {
+  CheckImageSize(page.width, page.height);
+  const std::uint64_t bytes = std::uint64_t(page.width) * page.height * page.samplesPerPixel * sampleBytes;
+  const std::uint64_t expansion = MaxExpansion(page.compression);
+  if (expansion != 0 && bytes > expansion * fileSize)
+    throw InputError("corrupt TIFF: its header describes " + std::to_string(page.width) + " x " +
+                     std::to_string(page.height) + " pixels, more than its " + std::to_string(fileSize) +
+                     " bytes can hold");
+  ReportImageSize(options, page.width, page.height, fileSize);
 }
 
 std::string SampleKind(const PageLayout& page) {
@@ -316,9 +345,8 @@ DecodedImage DecodeTiff(const std::vector<std::uint8_t>& bytes, const ReadOption
     throw InputError("TIFF " + std::string(gray ? "grayscale" : "RGB") + " image with " +
                      std::to_string(page.samplesPerPixel) + " samples per pixel is not supported; expected " +
                      (gray ? "1 (gray) or 2 (gray + alpha)" : "3 (RGB) or 4 (RGBA)"));
-  ReportImageSize(options, page.width, page.height, bytes.size());
-
   const int sampleBytes = page.bitsPerSample / 8;
+  ReportPageSize(options, page, sampleBytes, bytes.size());
   const std::vector<std::uint8_t> raster = opened.Raster(sampleBytes);
   DecodedImage image;
   image.width = static_cast<int>(page.width);
@@ -348,9 +376,8 @@ LabelMap DecodeTiffLabels(const std::vector<std::uint8_t>& bytes, const ReadOpti
   if (page.samplesPerPixel != 1)
     throw InputError("label map TIFF has " + std::to_string(page.samplesPerPixel) +
                      " samples per pixel; expected a single channel");
-  ReportImageSize(options, page.width, page.height, bytes.size());
-
   const int sampleBytes = page.bitsPerSample / 8;
+  ReportPageSize(options, page, sampleBytes, bytes.size());
   const std::vector<std::uint8_t> raster = opened.Raster(sampleBytes);
   const bool isSigned = page.sampleFormat == SAMPLEFORMAT_INT;
   LabelMap map;

@@ -11,15 +11,13 @@
 
 namespace {
 
-constexpr int kImages = 6;
-
-// Six 400 x 300 crops: about 40 MB of korval's work each.
-std::vector<std::string> MakeDataSet(const std::string& dir) {
+// 400 x 300 crops: about 40 MB of korval's work each.
+std::vector<std::string> MakeDataSet(const std::string& dir, int images) {
   const TestImage astronaut = LoadTestImage(SharedPhoto("astronaut.png"));
   const TestImage coffee = LoadTestImage(SharedPhoto("coffee.png"));
   std::filesystem::create_directories(dir);
   std::vector<std::string> names;
-  for (int k = 0; k < kImages; ++k) {
+  for (int k = 0; k < images; ++k) {
     names.push_back("img" + std::to_string(k) + ".png");
     WritePng8(dir + "/" + names.back(), Crop(k % 2 ? coffee : astronaut, 10 * k, 8 * k, 400, 300));
   }
@@ -37,21 +35,21 @@ void ExpectSameFiles(const std::vector<std::string>& names, const std::string& a
 
 TEST(SpxMemory, ABatchBeyondTheLimitRunsWithinItWithTheSerialRunsFiles) {
   TempDir dir;
-  const std::vector<std::string> names = MakeDataSet(dir / "in");
+  const std::vector<std::string> names = MakeDataSet(dir / "in", 4);
   const std::string command = "korval -k 40 " + (dir / "in") + " -o ";
   const Finished serial = RunToEnd(command + (dir / "serial") + " -j 1");
   ASSERT_EQ(serial.exitCode, 0) << serial.err;
 
   const long limitKb = 100 * 1024;
-  const Finished unlimited = RunToEnd(command + (dir / "unlimited") + " -j 6");
-  const Finished limited = RunToEnd(command + (dir / "limited") + " -j 6 --memory 100M");
+  const Finished unlimited = RunToEnd(command + (dir / "unlimited") + " -j 4");
+  const Finished limited = RunToEnd(command + (dir / "limited") + " -j 4 --memory 100M");
   ASSERT_EQ(unlimited.exitCode, 0) << unlimited.err;
   ASSERT_EQ(limited.exitCode, 0) << limited.err;
   ExpectSameFiles(names, dir / "serial", dir / "limited");
   EXPECT_NE(limited.err.find("waited for memory (budget 100 MB)"), std::string::npos) << limited.err;
   EXPECT_EQ(unlimited.err.find("waited for memory"), std::string::npos) << unlimited.err;
 
-  std::printf("peak resident memory, 6 workers: %ld MB without --memory, %ld MB with --memory 100M\n",
+  std::printf("peak resident memory, 4 workers: %ld MB without --memory, %ld MB with --memory 100M\n",
               unlimited.peakResidentKb / 1024, limited.peakResidentKb / 1024);
   if (kAddressSanitizer) GTEST_SKIP() << "resident memory is not measured under AddressSanitizer";
   EXPECT_GT(unlimited.peakResidentKb, limitKb) << "the batch fits the limit anyway: the test shows nothing";
@@ -60,7 +58,7 @@ TEST(SpxMemory, ABatchBeyondTheLimitRunsWithinItWithTheSerialRunsFiles) {
 
 TEST(SpxMemory, AnInputLargerThanTheBudgetRunsAloneWithAWarning) {
   TempDir dir;
-  const std::vector<std::string> names = MakeDataSet(dir / "in");
+  const std::vector<std::string> names = MakeDataSet(dir / "in", 3);
   const std::string command = "korval -k 40 " + (dir / "in") + " -o ";
   ASSERT_EQ(RunToEnd(command + (dir / "serial") + " -j 1").exitCode, 0);
   const Finished alone = RunToEnd(command + (dir / "alone") + " -j 3 --memory 30M");

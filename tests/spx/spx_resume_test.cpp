@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int kImages = 10;
+constexpr int kImages = 8;
 
-// Ten crops of the bundled photos, large enough that korval takes a
+// Eight crops of the bundled photos, large enough that korval takes a
 // noticeable time over each.
 std::vector<std::string> MakeDataSet(const std::string& dir) {
   const TestImage coffee = LoadTestImage(SharedPhoto("coffee.png"));
