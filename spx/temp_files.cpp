@@ -99,9 +99,8 @@ TemporaryFile::TemporaryFile(const std::string& target) : target_(target) {
   for (;;) {
     std::string temp = (dir / ("." + path.filename().string() + kMarker + "XXXXXX")).string();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw InputError("cannot write " + target + ": " + Reason());
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     struct stat info {};
     if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0) {
       const std::string reason = Reason();

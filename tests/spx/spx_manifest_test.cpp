@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "direct_calls.h"
 #include "fixture_files.h"
@@ -21,6 +21,22 @@ std::vector<std::string> Lines(const std::string& path, bool header) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::sort(lines.begin() + (header && !lines.empty() ? 1 : 0), lines.end());
   return lines;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// "<seconds with three decimals><rest>" at `text`'s position `at`.
+bool SecondsThen(const std::string& text, std::size_t at, const std::string& rest) {
+  const std::size_t point = text.find('.', at);
+  if (point == std::string::npos || point == at || text.compare(point + 4, std::string::npos, rest) != 0)
+    return false;
+  for (std::size_t k = at; k < point + 4; ++k)
+    if (k != point && !std::isdigit(static_cast<unsigned char>(text[k]))) return false;
+  return true;
 }
 
 struct DataSet {
@@ -54,11 +70,11 @@ TEST(SpxManifest, CsvThenJsonLinesOfAResumedRun) {
   ASSERT_EQ(csv.size(), 4u);
   EXPECT_EQ(csv[0], "input,output,overlay,width,height,regions_requested,regions_returned,seconds,status,error");
   const std::string size = ",33,25,9," + std::to_string(count) + ",";
-  EXPECT_EQ(csv[1].find("\"" + data.good + "\",\"" + (dir / "out/a,b.png") + "\",\"" + (dir / "ov/a,b.png") +
-                         "\"" + size),
-            0u) << csv[1];
-  EXPECT_TRUE(std::regex_search(csv[1], std::regex(",[0-9]+\\.[0-9]{3},ok,$"))) << csv[1];
-  EXPECT_EQ(csv[2].find("\"" + std::regex_replace(data.odd, std::regex("\""), "\"\"") + "\","), 0u) << csv[2];
+  const std::string first =
+      "\"" + data.good + "\",\"" + (dir / "out/a,b.png") + "\",\"" + (dir / "ov/a,b.png") + "\"" + size;
+  EXPECT_EQ(csv[1].find(first), 0u) << csv[1];
+  EXPECT_TRUE(SecondsThen(csv[1], first.size(), ",ok,")) << csv[1];
+  EXPECT_EQ(csv[2].find("\"" + ReplaceAll(data.odd, "\"", "\"\"") + "\","), 0u) << csv[2];
   EXPECT_NE(csv[2].find(size), std::string::npos) << csv[2];
   // Its header was whole: the size is known.
   EXPECT_EQ(csv[3].find(data.broken + "," + (dir / "out/z.png") + "," + (dir / "ov/z.png") + ",33,25,9,,"), 0u)
@@ -68,17 +84,21 @@ TEST(SpxManifest, CsvThenJsonLinesOfAResumedRun) {
   ASSERT_EQ(RunSpx(args + " --skip-existing --manifest " + (dir / "m.jsonl")).exitCode, 1);
   const std::vector<std::string> json = Lines(dir / "m.jsonl", false);
   ASSERT_EQ(json.size(), 3u);
-  const std::string quoted = std::regex_replace(data.odd, std::regex("\""), "\\\"");
+  const std::string quoted = ReplaceAll(data.odd, "\"", "\\\"");
   EXPECT_EQ(json[0], "{\"input\": \"" + data.good + "\", \"outputs\": {\"output\": \"" + (dir / "out/a,b.png") +
                          "\", \"overlay\": \"" + (dir / "ov/a,b.png") +
                          "\"}, \"width\": null, \"height\": null, \"regions_requested\": 9, "
                          "\"regions_returned\": null, \"seconds\": null, \"status\": \"skipped\", \"error\": null}");
   EXPECT_EQ(json[1].find("{\"input\": \"" + quoted + "\""), 0u) << json[1];
   EXPECT_NE(json[1].find("\"status\": \"skipped\""), std::string::npos) << json[1];
-  EXPECT_TRUE(std::regex_search(json[2], std::regex("\"width\": 33, \"height\": 25, \"regions_requested\": 9, "
-                                                    "\"regions_returned\": null, \"seconds\": [0-9.]+, "
-                                                    "\"status\": \"failed\", \"error\": \"corrupt PNG: [^\"]+\"\\}$")))
-      << json[2];
+  const std::string failed = "\"width\": 33, \"height\": 25, \"regions_requested\": 9, "
+                             "\"regions_returned\": null, \"seconds\": ";
+  const std::size_t at = json[2].find(failed);
+  ASSERT_NE(at, std::string::npos) << json[2];
+  const std::size_t status = json[2].find(", \"status\": \"failed\", \"error\": \"corrupt PNG: ");
+  ASSERT_NE(status, std::string::npos) << json[2];
+  EXPECT_TRUE(SecondsThen(json[2].substr(0, status + 1), at + failed.size(), ",")) << json[2];
+  EXPECT_EQ(json[2].substr(json[2].size() - 2), "\"}");
 }
 
 TEST(SpxManifest, AManifestThatCannotBeWrittenIsRefusedBeforeAnythingRuns) {
