@@ -16,7 +16,7 @@ namespace spx {
 namespace {
 
 const char kHelp[] =
-    "usage: spx fennick [options] LABELS...   (int32 .npy, grayscale PNG or integer TIFF label maps)\n"
+    "usage: spx fennick [options] LABELS...  (label maps: int32 .npy, gray PNG, integer TIFF)\n"
     "       spx fennick --from pimbrel [options] IMAGE...\n"
     "Each pixel's distance to the boundary of its own region (the fennick plug-in).\n"
     "A label map's region count is its largest label + 1; with --from pimbrel the\n"
