@@ -13,7 +13,6 @@
 
 #include "array_files.h"
 #include "fixture_files.h"
-#include "jpeg_writer.h"
 #include "tiff_files.h"
 
 namespace {
@@ -64,9 +63,9 @@ int main(int argc, char** argv) {
       {"rgba8.png", [&](const std::string& p) { WritePng8(p, rgba); }},
       {"gray-alpha8.png", [&](const std::string& p) { WritePng8(p, Pattern(9, 7, 2)); }},
       {"rgb16.png", [&](const std::string& p) { WritePng16(p, 9, 7, 3, Sixteen(rgb)); }},
-      {"baseline.jpg", [&](const std::string& p) { WriteJpeg(p, rgb); }},
-      {"gray.jpg", [&](const std::string& p) { WriteJpeg(p, gray); }},
-      {"progressive.jpg", [&](const std::string& p) { WriteJpeg(p, Pattern(20, 18, 3), true); }},
+      {"baseline.jpg", [&](const std::string& p) { WriteJpeg(p, rgb, 75); }},
+      {"gray.jpg", [&](const std::string& p) { WriteJpeg(p, gray, 75); }},
+      {"progressive.jpg", [&](const std::string& p) { WriteJpeg(p, Pattern(20, 18, 3), 75, true); }},
       {"rgb24.bmp", [&](const std::string& p) { WriteBmp24(p, rgb); }},
       {"gray8.pgm", [&](const std::string& p) { WritePnm(p, 9, 7, 1, 255, Sixteen(gray)); }},
       {"rgb16.ppm", [&](const std::string& p) { WritePnm(p, 9, 7, 3, 65535, Sixteen(rgb)); }},

@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "fixture_files.h"
-#include "jpeg_writer.h"
 #include "spx_process.h"
 #include "test_images.h"
 #include "tiff_files.h"
@@ -65,7 +64,7 @@ TEST(SpxSoak, TwoThousandFilesOverAllCoresGrowNothingPerFile) {
     std::string path;
     switch (k % 5) {
       case 0: WritePng8(path = base + ".png", image); break;
-      case 1: WriteJpeg(path = base + ".jpg", image); break;
+      case 1: WriteJpeg(path = base + ".jpg", image, 75); break;
       case 2: WriteBmp24(path = base + ".bmp", image); break;
       case 3: WritePnm(path = base + ".ppm", image.width, image.height, 3, 255,
                        std::vector<std::uint16_t>(image.pixels.begin(), image.pixels.end())); break;
