@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config python3 python3-numpy
   googletest libgtest-dev libbenchmark-dev valgrind
   octave liboctave-dev
-  libpng-dev libjpeg-dev libstb-dev
+  libpng-dev libjpeg-dev libstb-dev libtiff-dev
   parallel
   "$@"
 )
