@@ -25,14 +25,14 @@ clang++ -fsanitize=fuzzer,address,undefined "$work/probe.cpp" -o "$work/probe" 2
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSPX_FUZZ=ON -DSPX_BUILD_TESTS=OFF -DSPX_BUILD_BENCH=OFF
-cmake --build "$build" -j"$jobs" --target korval_fuzzer pimbrel_fuzzer fennick_fuzzer
+cmake --build "$build" -j"$jobs" --target korval_fuzzer pimbrel_fuzzer fennick_fuzzer spx_images_fuzzer
 
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 findings="$build/fuzz-findings"
 rm -rf "$findings"
 status=0
-for plugin in korval pimbrel fennick; do
+for plugin in korval pimbrel fennick spx_images; do
   corpus="$work/corpus-$plugin"
   artifacts="$findings/$plugin"
   mkdir -p "$corpus" "$artifacts"

@@ -12,7 +12,7 @@ else
     cmake g++ make pkg-config python3 python3-numpy
     googletest libgtest-dev libbenchmark-dev valgrind
     octave liboctave-dev
-    libpng-dev libjpeg-dev libstb-dev
+    libpng-dev libjpeg-dev libstb-dev libtiff-dev
     parallel
     "$@"
   )
