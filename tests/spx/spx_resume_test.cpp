@@ -84,7 +84,9 @@ TEST(SpxResume, KilledPartWayThenRerunWithSkipExistingGivesTheUninterruptedRunsF
   const std::string out = dir / "out";
   {
     SpxProcess run(Words(Command(dir / "in", out)));
-    WaitForLabelFiles(out, 1);
+    // An input's overlay is written after its labels, so once one overlay is
+    // there at least one input is whole and the rerun has something to skip.
+    WaitForLabelFiles(out + "/overlay", 1);
     run.Signal(SIGKILL);
     ASSERT_EQ(run.Wait().signal, SIGKILL);
   }
