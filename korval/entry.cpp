@@ -136,7 +136,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   }
 
   plhs[0] = mxCreateDoubleMatrix_700(height, width, mxREAL);
-  if (labels.empty()) return;
+  if (labels.empty()) return;  // no pixels: nothing to write, no column to walk
   double* out = mxGetPr(plhs[0]);
   for (std::int32_t x = 0; x < width; ++x)
     for (std::int32_t y = 0; y < height; ++y)
