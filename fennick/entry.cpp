@@ -149,7 +149,11 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
             static_cast<double*>(mxGetData(plhs[1])));
 }
 
+// MATLAB's mex command links its own version function into every file it
+// builds, and build_mex says so; every other build states the version here.
+#ifndef MEX_COMMAND_SUPPLIES_API_VERSION
 extern "C" void mexfilerequiredapiversion(unsigned int* release, unsigned int* variant) {
   *release = MEX_REQUIRED_API_RELEASE;
   *variant = MEX_REQUIRED_API_VARIANT;
 }
+#endif

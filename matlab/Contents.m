@@ -8,4 +8,4 @@
 %   fennick - Distance of each pixel to the boundary of its superpixel.
 %
 % Building
-%   build_mex - Compile the plug-ins with MATLAB's mex command.
+%   build_mex - Compile the plug-ins for the MATLAB or Octave that runs it.

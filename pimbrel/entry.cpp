@@ -158,7 +158,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   mxFree(labels);
 }
 
+// MATLAB's mex command links its own version function into every file it
+// builds, and build_mex says so; every other build states the version here.
+#ifndef MEX_COMMAND_SUPPLIES_API_VERSION
 void mexfilerequiredapiversion(unsigned int* release, unsigned int* variant) {
   *release = MEX_REQUIRED_API_RELEASE;
   *variant = MEX_REQUIRED_API_VARIANT;
 }
+#endif

@@ -43,8 +43,3 @@ function test_package_install (archive, results_file, photo_dir)
   pkg ("unload", "spx-superpixels");
   printf ("package installed, loaded and called from %s\n", root);
 endfunction
-
-function remove_tree (root)
-  confirm_recursive_rmdir (false, "local");
-  rmdir (root, "s");
-endfunction
