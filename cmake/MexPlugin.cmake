@@ -1,7 +1,7 @@
-# Plug-in files in the host's format: <build>/mex/<name>.mexa64, a MODULE
-# library that exports only the names given and links against libmx and libmex
-# (MATLAB's own when find_package(Matlab) locates them, else the replacement
-# host's).
+# Plug-in files in the host's format: <build>/mex/<name>.mexa64 (.mexw64 in a
+# Windows build), a MODULE library that exports only the names given and links
+# against libmx and libmex (MATLAB's own when find_package(Matlab) locates
+# them, else the replacement host's).
 
 find_package(Matlab QUIET COMPONENTS MX_LIBRARY)
 if(Matlab_FOUND AND Matlab_MX_LIBRARY AND Matlab_MEX_LIBRARY)
@@ -12,7 +12,21 @@ else()
 endif()
 
 set(MEX_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mex)
+if(WIN32)
+  set(MEX_SUFFIX .mexw64)
+else()
+  set(MEX_SUFFIX .mexa64)
+endif()
 include(OctavePlugin)
+
+# MATLAB loads a plug-in into a process that already holds its own C++
+# runtime, from GCC 4.9 (CXXABI_1.3.8) in the oldest releases still in use.
+# The sized operator delete came with CXXABI_1.3.9, so the plug-ins' code,
+# cores included, frees memory through the unsized one.
+set(MEX_PLUGIN_COMPILE_OPTIONS -fno-sized-deallocation)
+
+# Installed beside the help files, in the folder users put on MATLAB's path.
+set(MEX_INSTALL_DIR matlab)
 
 # add_mex_plugin(<name> ENTRY <sources...> CORE <library> EXPORTS <symbols...>)
 function(add_mex_plugin name)
@@ -23,13 +37,28 @@ function(add_mex_plugin name)
   add_library(${name}_mex MODULE ${ARG_ENTRY} ${CMAKE_SOURCE_DIR}/host/runtime_compat.cpp)
   target_include_directories(${name}_mex PRIVATE ${CMAKE_SOURCE_DIR}/host)
   target_link_libraries(${name}_mex PRIVATE ${ARG_CORE} ${MEX_HOST_LIBRARIES})
-  target_link_options(${name}_mex PRIVATE
-    -Wl,--version-script=${script} -Wl,--no-undefined -Wl,--as-needed)
+  target_compile_options(${name}_mex PRIVATE ${MEX_PLUGIN_COMPILE_OPTIONS})
+  target_compile_options(${ARG_CORE} PRIVATE ${MEX_PLUGIN_COMPILE_OPTIONS})
+  # A Windows file exports what its code marks for export (MEX_EXPORT) and
+  # must resolve every import when linked; an ELF file needs both said.  The
+  # C++ runtime linked into a Windows file brings its debugging sections,
+  # a megabyte of them: stripped.
+  if(WIN32)
+    target_link_options(${name}_mex PRIVATE -s)
+  else()
+    target_link_options(${name}_mex PRIVATE
+      -Wl,--version-script=${script} -Wl,--no-undefined -Wl,--as-needed)
+    set_target_properties(${name}_mex PROPERTIES LINK_DEPENDS ${script})
+  endif()
+  # No library search path, in the build tree as installed: the host that
+  # loads a file has libmx and libmex loaded already, and the loader takes
+  # those for the file's needs by their sonames.  So the files the tests load
+  # are byte for byte the files that ship.
   set_target_properties(${name}_mex PROPERTIES
-    OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mexa64"
+    OUTPUT_NAME ${name} PREFIX "" SUFFIX ${MEX_SUFFIX}
     LIBRARY_OUTPUT_DIRECTORY ${MEX_OUTPUT_DIRECTORY}
-    LINK_DEPENDS ${script}
-    BUILD_RPATH "\$ORIGIN/../lib"
+    SKIP_BUILD_RPATH ON
     CXX_VISIBILITY_PRESET hidden)
+  install(TARGETS ${name}_mex LIBRARY DESTINATION ${MEX_INSTALL_DIR} COMPONENT matlab)
   add_octave_plugin(${name} ENTRY ${ARG_ENTRY} CORE ${ARG_CORE} EXPORTS_SCRIPT ${script})
 endfunction()

@@ -5,7 +5,9 @@
 # and the file is linked the way `mkoctfile --mex` links: a shared object whose
 # host symbols stay undefined until Octave loads it.
 
-find_program(MKOCTFILE NAMES mkoctfile)
+if(NOT WIN32)
+  find_program(MKOCTFILE NAMES mkoctfile)
+endif()
 set(OCTAVE_MEX_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/octave)
 
 function(_octave_config variable result)

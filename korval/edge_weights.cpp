@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "libm_symbol_versions.h"
+
 void ComputeSimilarities(PixelGraph& graph, double kernelSigma, std::int32_t kernelOff) {
   if (kernelOff == 0) ApplyGaussianKernel(graph, kernelSigma);
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "libm_symbol_versions.h"
+
 double EntropyGain(double w, double restA, double restB) {
   double s = std::log(w + restB) * (w + restB);
   s = s + std::log(w + restA) * (w + restA);

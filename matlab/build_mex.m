@@ -71,7 +71,10 @@ if strcmpi(cc.Manufacturer, 'Microsoft') || strncmpi(cc.ShortName, 'MSVC', 4)
     flags = 'COMPFLAGS=$COMPFLAGS /std:c++17 /fp:precise';
 elseif ~isempty(strfind(names, 'mingw')) || ~isempty(strfind(names, 'clang')) ...
         || strcmpi(cc.Manufacturer, 'GNU')
-    flags = 'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math';
+    % Without sized deallocation the files need no C++ runtime newer than
+    % the one older MATLAB releases load first (GCC 4.9's).
+    flags = ['CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math ' ...
+             '-fno-sized-deallocation'];
 else
     % Other compilers may default to fast floating point: not guessed at.
     error('build_mex:compiler', ...

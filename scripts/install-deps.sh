@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 # Usage: scripts/install-deps.sh [extra packages...]
+#        scripts/install-deps.sh --only packages...   (those alone)
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config python3 python3-numpy
-  googletest libgtest-dev libbenchmark-dev valgrind
-  octave liboctave-dev
-  libpng-dev libjpeg-dev libstb-dev
-  parallel
-  "$@"
-)
+if [ "${1:-}" = "--only" ]; then
+  shift
+  packages=("$@")
+else
+  packages=(
+    cmake g++ make pkg-config python3 python3-numpy
+    googletest libgtest-dev libbenchmark-dev valgrind
+    octave liboctave-dev
+    libpng-dev libjpeg-dev libstb-dev libtiff-dev
+    parallel
+    "$@"
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -18,7 +18,14 @@ bool ConsumeAllocation(std::size_t bytes) {
   CallContext* call = currentCall;
   if (call == nullptr || call->hostDepth > 0) return true;
   if (bytes > call->limit.maxBlockBytes) return false;
-  if (call->limit.failAfter >= 0 && call->allocations >= call->limit.failAfter) return false;
+  const long long index = call->allocations;
+  if (call->limit.failAfter >= 0 && index >= call->limit.failAfter) {
+    if (!call->limit.onlyThatOne) return false;
+    if (index == call->limit.failAfter) {
+      ++call->allocations;  // so that the next one is granted
+      return false;
+    }
+  }
   ++call->allocations;
   return true;
 }

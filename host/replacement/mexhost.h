@@ -79,6 +79,10 @@ std::vector<T> ValuesOf(const mxArray* array);
 struct AllocationLimit {
   // Allocations that succeed before every later one fails; negative: no limit.
   long long failAfter = -1;
+  // With failAfter: only that one allocation fails and the later ones succeed
+  // again, as when memory is short for a moment; a plug-in that carries on
+  // after a failed allocation then shows it.
+  bool onlyThatOne = false;
   // A single request larger than this fails.
   std::size_t maxBlockBytes = SIZE_MAX;
 };
@@ -90,6 +94,12 @@ struct CallResult {
   std::string errorId;            // empty for errors raised without identifier
   std::string errorMessage;
   long long allocations = 0;      // allocations counted against the limit
+  // What the call made and neither freed nor returned: mxMalloc blocks
+  // without their mxFree, and arrays not stored in an output slot.  The host
+  // releases both when the call ends, as MATLAB does; a plug-in that frees its
+  // own working memory leaves none behind a call that succeeds.
+  std::size_t blocksLeft = 0;
+  std::size_t arraysLeft = 0;
 
   bool ok() const { return !failed; }
 };

@@ -1,6 +1,4 @@
 // libmex: loading a plug-in file and calling its entry the way the host does.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -9,6 +7,7 @@
 #include "array_store.h"
 #include "call_context.h"
 #include "mexhost.h"
+#include "shared_library.h"
 
 namespace mexhost {
 namespace {
@@ -63,6 +62,8 @@ void Settle(CallContext& context, std::vector<mxArray*>& slots, CallResult& resu
     if (result.failed)
       for (ArrayPtr& output : result.outputs) output.reset();
   }
+  result.blocksLeft = context.blocks.size();
+  result.arraysLeft = context.created.size();
   for (mxArray* array : context.created) detail::DestroyArray(array);
   context.created.clear();
   for (void* block : context.blocks) std::free(block);
@@ -72,21 +73,19 @@ void Settle(CallContext& context, std::vector<mxArray*>& slots, CallResult& resu
 }  // namespace
 
 Plugin::Plugin(const std::string& path) : path_(path) {
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) {
-    const char* reason = dlerror();
-    throw LoadError("cannot load plug-in " + path + ": " + (reason ? reason : "unknown reason"));
-  }
-  entry_ = reinterpret_cast<Entry>(dlsym(handle_, "mexFunction"));
+  std::string reason;
+  handle_ = detail::OpenLibrary(path, reason);
+  if (handle_ == nullptr) throw LoadError("cannot load plug-in " + path + ": " + reason);
+  entry_ = reinterpret_cast<Entry>(detail::LibrarySymbol(handle_, "mexFunction"));
   if (entry_ == nullptr) {
-    dlclose(handle_);
+    detail::CloseLibrary(handle_);
     handle_ = nullptr;
     throw LoadError("plug-in " + path + " does not export mexFunction");
   }
 }
 
 Plugin::~Plugin() {
-  if (handle_ != nullptr) dlclose(handle_);
+  if (handle_ != nullptr) detail::CloseLibrary(handle_);
 }
 
 Plugin::Plugin(Plugin&& other) noexcept
@@ -96,7 +95,7 @@ Plugin::Plugin(Plugin&& other) noexcept
 
 Plugin& Plugin::operator=(Plugin&& other) noexcept {
   if (this != &other) {
-    if (handle_ != nullptr) dlclose(handle_);
+    if (handle_ != nullptr) detail::CloseLibrary(handle_);
     path_ = std::move(other.path_);
     handle_ = std::exchange(other.handle_, nullptr);
     entry_ = std::exchange(other.entry_, nullptr);
@@ -105,7 +104,7 @@ Plugin& Plugin::operator=(Plugin&& other) noexcept {
 }
 
 void* Plugin::Symbol(const char* name) const {
-  return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+  return handle_ != nullptr ? detail::LibrarySymbol(handle_, name) : nullptr;
 }
 
 CallResult Plugin::Call(int nlhs, const std::vector<ArrayPtr>& inputs,

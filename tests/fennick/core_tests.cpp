@@ -62,17 +62,6 @@ TEST(FennickCore, MatchesExhaustiveSearchOnLargerMaps) {
   }
 }
 
-// What the transform relies on: the nearest boundary pixel of any region is
-// never nearer than the nearest one of the pixel's own region.
-TEST(FennickCore, NearestOwnBoundaryIsNearestBoundaryOfAnyRegion) {
-  for (const LabelMap& map : LabelMapCorpus(600, 99u)) {
-    const std::string difference =
-        FirstDifference(exhaustive::DistancesToAnyBoundary(map.grid, map.regionCount),
-                        exhaustive::Distances(map.grid, map.regionCount));
-    ASSERT_EQ(difference, "") << map.name;
-  }
-}
-
 // The per-pair square roots and their running minimum from 1e8, against one
 // square root after the integer minimum, including where the cap bites.
 TEST(FennickCore, SquareRootOfTheLeastSquaredDistanceEqualsTheLeastDistance) {

@@ -11,6 +11,7 @@
 #include "exhaustive_regions.h"
 #include "label_maps.h"
 #include "mexhost.h"
+#include "plugin_checks.h"
 #include "plugin_path.h"
 
 namespace {
@@ -56,6 +57,7 @@ std::vector<std::uint64_t> Bits(const std::vector<double>& values) {
 void ExpectOutputs(const CallResult& result, const fennick::LabelGrid& grid, std::int32_t regionCount,
                    const std::string& name) {
   ASSERT_TRUE(result.ok()) << name << ": " << result.errorId << " " << result.errorMessage;
+  ExpectNothingLeftToTheHost(result);
   ASSERT_EQ(result.outputs.size(), 2u) << name;
   const std::vector<std::size_t> dims{std::size_t(grid.rows), std::size_t(grid.cols)};
   ASSERT_TRUE(result.outputs[0] && result.outputs[1]) << name;
@@ -156,9 +158,13 @@ TEST(FennickPlugin, SingleLabelGivesTheCeilingEverywhere) {
 TEST(FennickPlugin, EmptyImagesGiveEmptyOutputsOfTheirShape) {
   for (auto [rows, cols] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
     const fennick::LabelGrid grid{rows, cols, {}};
-    const CallResult result = CallWith(grid, 0);
-    ExpectOutputs(result, grid, 0, std::to_string(rows) + "x" + std::to_string(cols));
-    EXPECT_EQ(result.printed, SizeLine(rows, cols, 3));
+    // A count above -1 truncates to 0, which a map without pixels satisfies.
+    for (double count : {0.0, -0.999}) {
+      const CallResult result = CallWith(grid, count);
+      ExpectOutputs(result, grid, 0, std::to_string(rows) + "x" + std::to_string(cols) + ", count " +
+                                         std::to_string(count));
+      EXPECT_EQ(result.printed, SizeLine(rows, cols, 3));
+    }
   }
   // Found by fuzzing: a side at the int32 limit with no pixels at all.
   for (auto [rows, cols] : {std::pair<std::size_t, std::size_t>{2147483647, 0},
@@ -172,15 +178,7 @@ TEST(FennickPlugin, EmptyImagesGiveEmptyOutputsOfTheirShape) {
   }
 }
 
-TEST(FennickPlugin, ExportsTheRequiredInterfaceVersion) {
-  auto* version = reinterpret_cast<void (*)(unsigned int*, unsigned int*)>(
-      Fennick().Symbol("mexfilerequiredapiversion"));
-  ASSERT_NE(version, nullptr);
-  unsigned int release = 1, variant = 1;
-  version(&release, &variant);
-  EXPECT_EQ(release, 131451u);
-  EXPECT_EQ(variant, 0u);
-}
+TEST(FennickPlugin, ExportsTheRequiredInterfaceVersion) { ExpectRequiredInterfaceVersion(Fennick()); }
 
 struct Refusal {
   std::string name;
@@ -242,6 +240,7 @@ std::vector<Refusal> Refusals() {
       {"empty count", withCount(mexhost::MakeEmpty), 2, "fennick:scalar", "empty (0 x 0)"},
       {"1 x 0 count", withCount([] { return Image({1, 0}, mxINT32_CLASS); }), 2, "fennick:scalar", "empty (1 x 0)"},
       {"negative count", withValue(-1), 2, "fennick:range", "got -1"},
+      {"count just above -1", withValue(-0.999), 2, "fennick:range", "holds 0 at row 1, column 1 (1-based), but regionCount is 0"},
       {"NaN count", withValue(nan), 2, "fennick:range", "got nan"},
       {"infinite count", withValue(inf), 2, "fennick:range", "got inf"},
       {"minus infinite count", withValue(-inf), 2, "fennick:range", "got -inf"},
@@ -278,20 +277,13 @@ TEST(FennickPlugin, ExtraInputsAreIgnored) {
   EXPECT_TRUE(Fennick().Call(2, inputs).ok());
 }
 
-// Every allocation of a call in turn is made to fail: the call must end as an
-// out-of-memory error with no output, and once enough succeed, as before.
 TEST(FennickPlugin, OutOfMemoryEndsTheCallCleanly) {
   const fennick::LabelGrid grid = JitteredCells(16, 21, 6, 5u);
-  const CallResult unlimited = CallWith(grid, 6);
-  ASSERT_TRUE(unlimited.ok());
-  ASSERT_GT(unlimited.allocations, 0);
-  for (long long k = 0; k < unlimited.allocations; ++k) {
-    const CallResult result = CallWith(grid, 6, mexhost::AllocationLimit{k});
-    EXPECT_TRUE(result.failed) << k;
-    EXPECT_EQ(result.errorId, mexhost::kOutOfMemoryId) << k;
-    for (const ArrayPtr& output : result.outputs) EXPECT_EQ(output, nullptr) << k;
-  }
-  const CallResult enough = CallWith(grid, 6, mexhost::AllocationLimit{unlimited.allocations});
+  const std::vector<ArrayPtr> inputs =
+      Inputs(Image({16, 21, 3}), Labels(grid), mexhost::MakeScalar(6));
+  const CallResult enough = ExpectEveryAllocationFailureEndsTheCallCleanly(
+      Fennick(), 2, {inputs[0].get(), inputs[1].get(), inputs[2].get()});
+  ASSERT_GT(enough.allocations, 0);
   ExpectOutputs(enough, grid, 6, "with just enough memory");
 }
 

@@ -1,6 +1,7 @@
 // The replacement host itself: arrays, calls, errors, memory and threads.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +14,7 @@ using mexhost::Plugin;
 
 namespace {
 
-const std::string kProbe = std::string(PROBE_DIR) + "/probe.mexa64";
+const std::string kProbe = std::string(PROBE_DIR) + "/probe" SPX_MEX_SUFFIX;
 
 mexhost::CallResult CallProbe(int mode, double value, int nlhs = 1,
                               const mexhost::AllocationLimit& limit = {}) {
@@ -53,10 +54,50 @@ TEST(HostArrays, KeepColumnMajorDataAndSeparateImaginaryParts) {
   EXPECT_THROW(mexhost::MakeArray<double>({2, 2}, re), std::invalid_argument);
 }
 
-TEST(HostArrays, ScalarOfEveryClassIsItsFirstElement) {
-  EXPECT_EQ(mxGetScalar(mexhost::MakeArray<std::int32_t>({1, 2}, {-7, 9}).get()), -7.0);
-  EXPECT_EQ(mxGetScalar(mexhost::MakeArray<std::uint8_t>({1, 1}, {200}).get()), 200.0);
-  EXPECT_EQ(mxGetScalar(mexhost::MakeArray<float>({1, 1}, {2.5f}).get()), 2.5);
+// A 1 x 2 array of the class: the second element shows a read of the wrong
+// width, the first's sign a read of the wrong signedness.
+template <typename T>
+void ExpectReadAsItsClass(mxClassID classId, T first, T second) {
+  SCOPED_TRACE(mexhost::ClassName(classId));
+  const ArrayPtr array = mexhost::MakeArray<T>({1, 2}, {first, second});
+  EXPECT_EQ(mxGetClassID(array.get()), classId);
+  EXPECT_EQ(mxIsDouble(array.get()), classId == mxDOUBLE_CLASS);
+  EXPECT_EQ(mexhost::ElementSize(classId), sizeof(T));
+  EXPECT_EQ(mxGetScalar(array.get()), static_cast<double>(first));
+  const T* data = static_cast<const T*>(mxGetData(array.get()));
+  EXPECT_EQ(data[0], first);
+  EXPECT_EQ(data[1], second);
+  EXPECT_EQ(mexhost::ValuesOf<T>(array.get()), (std::vector<T>{first, second}));
+}
+
+// char and logical have no C++ type of their own; their storage is uint16
+// and one byte per element.
+template <typename Storage>
+void ExpectReadAsItsStorage(mxClassID classId, Storage first, Storage second) {
+  SCOPED_TRACE(mexhost::ClassName(classId));
+  const ArrayPtr array = mexhost::MakeArray(classId, {1, 2});
+  EXPECT_EQ(mexhost::ElementSize(classId), sizeof(Storage));
+  auto* data = static_cast<Storage*>(mxGetData(array.get()));
+  data[0] = first;
+  data[1] = second;
+  EXPECT_EQ(mxGetClassID(array.get()), classId);
+  EXPECT_FALSE(mxIsDouble(array.get()));
+  EXPECT_EQ(mxGetScalar(array.get()), static_cast<double>(first));
+}
+
+TEST(HostArrays, ScalarAndDataOfEveryClassAreItsElements) {
+  ExpectReadAsItsClass<double>(mxDOUBLE_CLASS, -0.125, 3.0);
+  ExpectReadAsItsClass<float>(mxSINGLE_CLASS, 2.5f, -1.0f);
+  ExpectReadAsItsClass<std::int8_t>(mxINT8_CLASS, -100, 7);
+  ExpectReadAsItsClass<std::uint8_t>(mxUINT8_CLASS, 200, 1);
+  ExpectReadAsItsClass<std::int16_t>(mxINT16_CLASS, -30000, 3);
+  ExpectReadAsItsClass<std::uint16_t>(mxUINT16_CLASS, 60000, 2);
+  ExpectReadAsItsClass<std::int32_t>(mxINT32_CLASS, -7, 9);
+  ExpectReadAsItsClass<std::uint32_t>(mxUINT32_CLASS, 4000000000u, 5);
+  ExpectReadAsItsClass<std::int64_t>(mxINT64_CLASS, -9007199254740991, 4);
+  ExpectReadAsItsClass<std::uint64_t>(mxUINT64_CLASS, 18446744073709549568u, 6);
+  ExpectReadAsItsStorage<std::uint16_t>(mxCHAR_CLASS, 50000, 65);
+  ExpectReadAsItsStorage<std::uint8_t>(mxLOGICAL_CLASS, 1, 1);
   EXPECT_EQ(mxGetScalar(mexhost::MakeEmpty().get()), 0.0);
 }
 
@@ -103,6 +144,19 @@ TEST(HostCalls, InputHandedBackIsCopiedAndDroppedArraysAreFreed) {
   EXPECT_EQ(mexhost::ValuesOf<double>(result.outputs[0].get()), std::vector<double>{5});
 }
 
+TEST(HostCalls, CountWhatTheCallLeftForTheHostToRelease) {
+  struct Case {
+    int mode;
+    double value;
+    std::size_t blocks, arrays;
+  };
+  for (const Case& c : {Case{1, 21, 0, 0}, Case{2, 0, 2, 1}, Case{5, 10, 10, 0}, Case{6, 5, 0, 1}}) {
+    const mexhost::CallResult result = CallProbe(c.mode, c.value);
+    EXPECT_EQ(result.blocksLeft, c.blocks) << "mode " << c.mode;
+    EXPECT_EQ(result.arraysLeft, c.arrays) << "mode " << c.mode;
+  }
+}
+
 TEST(HostCalls, AllocationLimitFailsTheChosenAllocation) {
   // Ten blocks, one vector and one output: twelve allocations in all.
   mexhost::CallResult unlimited = CallProbe(5, 10);
@@ -121,6 +175,16 @@ TEST(HostCalls, AllocationLimitFailsTheChosenAllocation) {
   EXPECT_TRUE(CallProbe(1, 1, 1, small).ok());
   small.maxBlockBytes = 7;
   EXPECT_EQ(CallProbe(1, 1, 1, small).errorId, mexhost::kOutOfMemoryId);
+
+  // The vector fails, then the output: with onlyThatOne the output is granted.
+  mexhost::AllocationLimit first;
+  first.failAfter = 0;
+  EXPECT_TRUE(CallProbe(8, 3, 1, first).failed);
+  first.onlyThatOne = true;
+  const mexhost::CallResult carriedOn = CallProbe(8, 3, 1, first);
+  ASSERT_TRUE(carriedOn.ok()) << carriedOn.errorMessage;
+  EXPECT_EQ(mexhost::ValuesOf<double>(carriedOn.outputs[0].get()), std::vector<double>{3});
+  EXPECT_EQ(carriedOn.allocations, 2);
 }
 
 TEST(HostCalls, ConcurrentCallsKeepTheirOwnTextErrorsAndOutputs) {
@@ -157,7 +221,7 @@ TEST(HostLoading, RefusesFilesThatAreMissingOrHaveNoEntry) {
     EXPECT_NE(std::string(error.what()).find("/nonexistent/plugin.mexa64"), std::string::npos);
   }
   try {
-    Plugin noEntry(std::string(PROBE_DIR) + "/no_entry.mexa64");
+    Plugin noEntry(std::string(PROBE_DIR) + "/no_entry" SPX_MEX_SUFFIX);
     FAIL() << "loaded a file without mexFunction";
   } catch (const mexhost::LoadError& error) {
     EXPECT_NE(std::string(error.what()).find("does not export mexFunction"), std::string::npos);

@@ -15,7 +15,12 @@ enum Mode {
   kAllocate,          // takes `count` blocks and a vector, then returns
   kHandBack,          // makes an array it drops, returns its own input
   kPlainError,
+  kCarryOn,           // ignores a failed vector of its own, then returns
 };
+
+// An allocation whose result the compiler can see through may be left out
+// altogether; this one must reach operator new.
+void Escape(const void* pointer) { asm volatile("" : : "g"(pointer) : "memory"); }
 
 mxArray* Scalar(double value) {
   mxArray* out = mxCreateNumericMatrix_730(1, 1, mxDOUBLE_CLASS, mxREAL);
@@ -59,6 +64,14 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
       return;
     case kPlainError:
       mexErrMsgTxt("plain");
+    case kCarryOn:
+      try {
+        std::vector<int> own(1000, 1);
+        Escape(own.data());
+      } catch (const std::bad_alloc&) {
+      }
+      plhs[0] = Scalar(value);
+      return;
     default:
       mexErrMsgIdAndTxt("probe:mode", "unknown mode %d", mode);
   }

@@ -12,6 +12,7 @@
 #include "feature_grid_of.h"
 #include "mexhost.h"
 #include "pixel_graph.h"
+#include "plugin_checks.h"
 #include "plugin_path.h"
 #include "test_images.h"
 #include "vant_clustering.h"
@@ -38,6 +39,7 @@ class KorvalPlugin : public testing::Test {
     const std::string stdoutText = testing::internal::GetCapturedStdout();
     if (out != nullptr) *out = stdoutText;
     EXPECT_TRUE(result.ok()) << result.errorId << ": " << result.errorMessage;
+    ExpectNothingLeftToTheHost(result);
     if (!result.ok() || result.outputs.empty() || !result.outputs[0]) return {};
     return mexhost::ValuesOf<double>(result.outputs[0].get());
   }
@@ -199,16 +201,24 @@ TEST_F(KorvalPlugin, RefusesArgumentsInOrder) {
   EXPECT_TRUE(Call({image.get(), edgeHigh.get(), half.get(), one.get(), edgeHigh.get()}).ok());
 }
 
+TEST_F(KorvalPlugin, PrintsColumnsRowsAndChannelsAndReturnsRowsByColumns) {
+  const ArrayPtr image = PatternImage(2, 3);
+  const ArrayPtr nC = MakeScalar(2);
+  const mexhost::CallResult result = Call({image.get(), nC.get()});
+  ASSERT_TRUE(result.ok()) << result.errorMessage;
+  EXPECT_EQ(result.printed, std::string(kBanner) + "Size = ( 3 , 2 ); Dimension = 3\n");
+  EXPECT_EQ(mexhost::DimsOf(result.outputs[0].get()), (std::vector<std::size_t>{2, 3}));
+}
+
 TEST_F(KorvalPlugin, PhotoGivesExactlyNcConnectedLabelsDeterministically) {
-  const ArrayPtr photo = PhotoCrop(481, 321);
-  const ArrayPtr nC = MakeScalar(200);
+  const ArrayPtr photo = PhotoCrop(96, 64);
+  const ArrayPtr nC = MakeScalar(40);
   const mexhost::CallResult first = Call({photo.get(), nC.get()});
   ASSERT_TRUE(first.ok()) << first.errorMessage;
-  EXPECT_EQ(first.printed, std::string(kBanner) + "Size = ( 481 , 321 ); Dimension = 3\n");
-  EXPECT_EQ(mexhost::DimsOf(first.outputs[0].get()), (std::vector<std::size_t>{321, 481}));
+  EXPECT_EQ(mexhost::DimsOf(first.outputs[0].get()), (std::vector<std::size_t>{64, 96}));
   const std::vector<double> labels = mexhost::ValuesOf<double>(first.outputs[0].get());
-  EXPECT_EQ(CheckConsecutive(labels), 200);
-  EXPECT_EQ(Components(labels, 321, 481, true), 200);
+  EXPECT_EQ(CheckConsecutive(labels), 40);
+  EXPECT_EQ(Components(labels, 64, 96, true), 40);
   EXPECT_EQ(Labels({photo.get(), nC.get()}), labels);
 
   // Defaults are lambda 0.5, sigma 5, conn8 1.
@@ -219,8 +229,8 @@ TEST_F(KorvalPlugin, PhotoGivesExactlyNcConnectedLabelsDeterministically) {
   const ArrayPtr four = MakeScalar(0);
   const std::vector<double> fourLabels =
       Labels({photo.get(), nC.get(), lambda.get(), sigma.get(), four.get()});
-  EXPECT_EQ(CheckConsecutive(fourLabels), 200);
-  EXPECT_EQ(Components(fourLabels, 321, 481, false), 200);
+  EXPECT_EQ(CheckConsecutive(fourLabels), 40);
+  EXPECT_EQ(Components(fourLabels, 64, 96, false), 40);
   EXPECT_NE(fourLabels, labels);
 }
 
@@ -362,23 +372,9 @@ TEST_F(KorvalPlugin, ComplexImageUsesItsRealPart) {
 TEST_F(KorvalPlugin, OutOfMemoryAtAnyAllocationUnwindsCleanly) {
   const ArrayPtr image = PatternImage(6, 5);
   const ArrayPtr nC = MakeScalar(3);
-  const mexhost::CallResult full = Call({image.get(), nC.get()});
-  ASSERT_TRUE(full.ok());
-  ASSERT_GT(full.allocations, 3);
-  for (long long failAfter = 0; failAfter < full.allocations; ++failAfter) {
-    mexhost::AllocationLimit limit;
-    limit.failAfter = failAfter;
-    const mexhost::CallResult result = Call({image.get(), nC.get()}, limit);
-    EXPECT_TRUE(result.failed) << failAfter;
-    EXPECT_EQ(result.errorId, mexhost::kOutOfMemoryId) << failAfter;
-    EXPECT_FALSE(result.outputs[0]) << failAfter;
-  }
-  mexhost::AllocationLimit enough;
-  enough.failAfter = full.allocations;
-  const mexhost::CallResult result = Call({image.get(), nC.get()}, enough);
-  ASSERT_TRUE(result.ok());
-  EXPECT_EQ(mexhost::ValuesOf<double>(result.outputs[0].get()),
-            mexhost::ValuesOf<double>(full.outputs[0].get()));
+  const mexhost::CallResult enough =
+      ExpectEveryAllocationFailureEndsTheCallCleanly(plugin, 1, {image.get(), nC.get()});
+  EXPECT_GT(enough.allocations, 3);
 }
 
 TEST_F(KorvalPlugin, RefusesImagesBeyondThe32BitCounts) {

@@ -13,7 +13,7 @@ function test_build_mex_arguments (matlab_dir, stand_in_dir, core_sources)
   outdir = tempname ();
   cleanup = onCleanup (@() remove_tree (outdir));
 
-  gnu = "CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math";
+  gnu = "CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math -fno-sized-deallocation";
   msvc = "COMPFLAGS=$COMPFLAGS /std:c++17 /fp:precise";
   ## kind, configuration (Name, ShortName, Manufacturer), mexext, flags
   compilers = {

@@ -70,6 +70,10 @@ function test_korval (photo_dir)
   for k = 1:rows (refusals)
     expect_error (refusals{k, 1}, refusals{k, 2}, "^korval: ");
   endfor
+  ## The bridge refuses a dimension that 32-bit dimensions cannot hold, which
+  ## korval could not tell from its low 32 bits (here 5 x 0 x 3).
+  expect_error ("korval (zeros (2^32 + 5, 0, 3), 4)", "korval:tooLarge", ...
+                "^korval: Dimension 1 of the array is 4294967301; the 32-bit interface holds at most 2147483647");
 
   printf ("korval: all checks passed\n");
 endfunction

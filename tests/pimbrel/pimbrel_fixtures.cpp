@@ -4,6 +4,7 @@
 
 #include "channel_planes.h"
 #include "grow_superpixels.h"
+#include "plugin_checks.h"
 
 TestImage SyntheticImage(int width, int height, int channels,
                          const std::function<std::uint8_t(int, int, int)>& value) {
@@ -48,14 +49,17 @@ Segmentation SegmentThroughHost(const mexhost::Plugin& plugin, const mxArray* im
                                 double requestedCount, double compactness) {
   const mexhost::ArrayPtr count = mexhost::MakeScalar(requestedCount);
   const mexhost::ArrayPtr weight = mexhost::MakeScalar(compactness);
-  const mexhost::CallResult result = plugin.Call(2, {image, count.get(), weight.get()});
+  const std::vector<std::size_t> dims = mexhost::DimsOf(image);
+  return SegmentationOf(plugin.Call(2, {image, count.get(), weight.get()}), dims[0], dims[1]);
+}
+
+Segmentation SegmentationOf(const mexhost::CallResult& result, std::size_t height,
+                            std::size_t width) {
   Segmentation out;
   EXPECT_TRUE(result.ok()) << result.errorId << ": " << result.errorMessage;
   if (!result.ok()) return out;
+  ExpectNothingLeftToTheHost(result);
 
-  const std::vector<std::size_t> dims = mexhost::DimsOf(image);
-  const std::size_t height = dims[0];
-  const std::size_t width = dims[1];
   EXPECT_EQ(mexhost::ClassIdOf(result.outputs[0].get()), mxINT32_CLASS);
   EXPECT_EQ(mexhost::DimsOf(result.outputs[0].get()), (std::vector<std::size_t>{height, width}));
   EXPECT_EQ(mexhost::ClassIdOf(result.outputs[1].get()), mxINT32_CLASS);

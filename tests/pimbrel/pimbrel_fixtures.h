@@ -24,10 +24,16 @@ struct Segmentation {
 Segmentation SegmentDirectly(const TestImage& image, std::int32_t requestedCount,
                              double compactness);
 
-// The plug-in called as the host calls it; fails the test when the call fails
-// or the outputs are not an int32 height × width map and an int32 1 × 1 count.
+// The plug-in called as the host calls it; fails the test when the call fails,
+// leaves memory to the host, or its outputs are not an int32 height × width
+// map and an int32 1 × 1 count.
 Segmentation SegmentThroughHost(const mexhost::Plugin& plugin, const mxArray* image,
                                 double requestedCount, double compactness);
+
+// The outputs of a successful call on an image of height × width pixels,
+// checked as above.
+Segmentation SegmentationOf(const mexhost::CallResult& result, std::size_t height,
+                            std::size_t width);
 
 // Number of 4-connected pieces of every label 0 … labelCount − 1.
 std::vector<int> PiecesPerLabel(const std::vector<std::int32_t>& labels, int width, int height,

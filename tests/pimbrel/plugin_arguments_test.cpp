@@ -11,6 +11,7 @@
 
 #include "mexhost.h"
 #include "pimbrel_fixtures.h"
+#include "plugin_checks.h"
 #include "plugin_path.h"
 
 namespace {
@@ -168,15 +169,6 @@ TEST(PimbrelEntry, ImageWithoutPixelsGivesAnEmptyMapOfItsShape) {
   }
 }
 
-TEST(PimbrelEntry, ExportsTheRequiredInterfaceVersion) {
-  using VersionFunction = void (*)(unsigned int*, unsigned int*);
-  const auto version =
-      reinterpret_cast<VersionFunction>(Pimbrel().Symbol("mexfilerequiredapiversion"));
-  ASSERT_NE(version, nullptr);
-  unsigned int release = 0, variant = 99;
-  version(&release, &variant);
-  EXPECT_EQ(release, 131451u);
-  EXPECT_EQ(variant, 0u);
-}
+TEST(PimbrelEntry, ExportsTheRequiredInterfaceVersion) { ExpectRequiredInterfaceVersion(Pimbrel()); }
 
 }  // namespace

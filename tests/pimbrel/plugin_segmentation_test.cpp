@@ -10,8 +10,8 @@
 
 #include "mexhost.h"
 #include "pimbrel_fixtures.h"
+#include "plugin_checks.h"
 #include "plugin_path.h"
-#include "seed_grid.h"
 
 namespace {
 
@@ -35,11 +35,27 @@ void ExpectSoundRegions(const Segmentation& result, int width, int height) {
     EXPECT_LE(pieces[label], 1) << "label " << label << " falls apart";
 }
 
+// Every label the seed grid's rule gives (worked out by hand for each case
+// from the image's size and the request), every pixel labelled, each label
+// one 4-connected piece, the same map on a second call, and the map of
+// GrowSuperpixels called directly on the image's planes: the entry hands the
+// algorithm the image as it is, in the right orientation.
+void ExpectSoundSegmentation(const TestImage& image, const mxArray* array, double requested,
+                             double compactness, std::int32_t labelCount) {
+  const Segmentation first = SegmentThroughHost(Pimbrel(), array, requested, compactness);
+  EXPECT_EQ(first.labelCount, labelCount);
+  ExpectSoundRegions(first, image.width, image.height);
+  EXPECT_EQ(SegmentThroughHost(Pimbrel(), array, requested, compactness).labels, first.labels);
+  EXPECT_EQ(SegmentDirectly(image, static_cast<std::int32_t>(requested), compactness).labels,
+            first.labels);
+}
+
 struct PhotoCase {
   const char* file;
   int x0, y0, width, height;
   std::int32_t requestedCount;
   double compactness;
+  std::int32_t labelCount;
 };
 
 class Photos : public ::testing::TestWithParam<PhotoCase> {};
@@ -48,23 +64,25 @@ TEST_P(Photos, GrowConnectedRegionsOneLabelPerSeedAndRepeatExactly) {
   const PhotoCase& c = GetParam();
   const TestImage photo = Crop(LoadTestImage(SharedPhoto(c.file)), c.x0, c.y0, c.width, c.height);
   const ArrayPtr image = ImageArray(photo);
-  const Segmentation first = SegmentThroughHost(Pimbrel(), image.get(), c.requestedCount, c.compactness);
-  EXPECT_EQ(first.labelCount, PlaceSeeds(c.width, c.height, c.requestedCount).seedCount());
-  ExpectSoundRegions(first, c.width, c.height);
-
-  const Segmentation again = SegmentThroughHost(Pimbrel(), image.get(), c.requestedCount, c.compactness);
-  EXPECT_EQ(again.labels, first.labels);
-  // The entry hands the algorithm the image as it is, in the right orientation.
-  EXPECT_EQ(SegmentDirectly(photo, c.requestedCount, c.compactness).labels, first.labels);
+  ExpectSoundSegmentation(photo, image.get(), c.requestedCount, c.compactness, c.labelCount);
 }
 
+// Label counts: d = round(sqrt(pixels / requested)); the grid step is d, or
+// d - 1 where (height / (d - 1)) * (width / (d - 1)) comes strictly closer to
+// the request; the count is (height / step) * (width / step).
 INSTANTIATE_TEST_SUITE_P(
     , Photos,
-    ::testing::Values(PhotoCase{"coffee.png", 0, 0, 600, 400, 200, 10.0},
-                      PhotoCase{"chelsea.png", 40, 30, 321, 211, 1000, 20.0},
-                      PhotoCase{"astronaut.png", 100, 0, 137, 256, 500, 0.0},
-                      PhotoCase{"rocket.jpg", 200, 100, 300, 97, 50, 40.0},
-                      PhotoCase{"hubble_deep_field.jpg", 0, 0, 1000, 872, 5000, 10.0}));
+    ::testing::Values(
+        // d 35: 11 * 17 = 187 either way, so the step stays 35.
+        PhotoCase{"coffee.png", 0, 0, 600, 400, 200, 10.0, 187},
+        // d 8: 26 * 40 = 1040 against 30 * 45 = 1350 at 7.
+        PhotoCase{"chelsea.png", 40, 30, 321, 211, 1000, 20.0, 1040},
+        // d 8: 32 * 17 = 544 against 36 * 19 = 684 at 7.
+        PhotoCase{"astronaut.png", 100, 0, 137, 256, 500, 0.0, 544},
+        // d 24: 4 * 12 = 48 against 4 * 13 = 52 at 23, equally far from 50.
+        PhotoCase{"rocket.jpg", 200, 100, 300, 97, 50, 40.0, 48},
+        // d 9: 28 * 33 = 924 against 32 * 37 = 1184 at 8.
+        PhotoCase{"hubble_deep_field.jpg", 350, 300, 300, 260, 1000, 10.0, 924}));
 
 TEST(ManyEqualColours, ConstantAndQuantisedImagesStillGiveSoundRegions) {
   const TestImage photo = Crop(LoadTestImage(SharedPhoto("coffee.png")), 150, 100, 230, 170);
@@ -76,14 +94,14 @@ TEST(ManyEqualColours, ConstantAndQuantisedImagesStillGiveSoundRegions) {
   });
   const TestImage constant =
       SyntheticImage(90, 70, 3, [](int, int, int) -> std::uint8_t { return 128; });
-  for (const TestImage* image : {&quantised, &twoLevels, &constant}) {
+  // 230 x 170: d 16, 10 * 14 = 140 against 11 * 15 = 165 at 15.
+  // 90 x 70: d 6, 11 * 15 = 165 against 14 * 18 = 252 at 5.
+  const std::pair<const TestImage*, std::int32_t> cases[] = {
+      {&quantised, 140}, {&twoLevels, 140}, {&constant, 165}};
+  for (const auto& [image, labelCount] : cases) {
     for (const double compactness : {0.0, 10.0}) {
       const ArrayPtr array = ImageArray(*image);
-      const Segmentation result = SegmentThroughHost(Pimbrel(), array.get(), 150, compactness);
-      EXPECT_EQ(result.labelCount, PlaceSeeds(image->width, image->height, 150).seedCount());
-      ExpectSoundRegions(result, image->width, image->height);
-      EXPECT_EQ(SegmentThroughHost(Pimbrel(), array.get(), 150, compactness).labels, result.labels);
-      EXPECT_EQ(SegmentDirectly(*image, 150, compactness).labels, result.labels);
+      ExpectSoundSegmentation(*image, array.get(), 150, compactness, labelCount);
     }
   }
 }
@@ -121,15 +139,13 @@ TEST(PimbrelEntry, OtherOneByteClassesAreReadAsTheirBytes) {
 
 TEST(PimbrelEntry, ChannelTablesFollowTheImage) {
   for (const int channels : {0, 2, 201, 256}) {
+    SCOPED_TRACE(std::to_string(channels) + " channels");
     const TestImage image = SyntheticImage(13, 11, channels, [](int y, int x, int c) {
       return static_cast<std::uint8_t>((x * 31 + y * 17 + c * 5) % 256);
     });
     const ArrayPtr array = channels == 0 ? mexhost::MakeArray(mxUINT8_CLASS, {11, 13, 0})
                                          : ImageArray(image);
-    const Segmentation result = SegmentThroughHost(Pimbrel(), array.get(), 6, 2.0);
-    EXPECT_EQ(result.labelCount, 6) << channels << " channels";
-    ExpectSoundRegions(result, 13, 11);
-    EXPECT_EQ(result.labels, SegmentDirectly(image, 6, 2.0).labels) << channels << " channels";
+    ExpectSoundSegmentation(image, array.get(), 6, 2.0, 6);
   }
 }
 
@@ -137,13 +153,12 @@ TEST(PimbrelEntry, RequestsDenserThanTheGridAllowsGetTheDensestGrid) {
   struct Case { int width, height; double requested; std::int32_t seedCount; };
   for (const Case& c : {Case{1, 1, 1, 1}, Case{3, 3, 9, 9}, Case{4, 4, 8, 4}, Case{1, 9, 9, 9},
                         Case{2, 2, 1e6, 4}, Case{40, 30, 1200, 1200}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     const TestImage image = SyntheticImage(c.width, c.height, 1, [](int y, int x, int) {
       return static_cast<std::uint8_t>(x * 50 + y * 3);
     });
     const ArrayPtr array = ImageArray(image);
-    const Segmentation result = SegmentThroughHost(Pimbrel(), array.get(), c.requested, 5.0);
-    EXPECT_EQ(result.labelCount, c.seedCount) << c.width << " x " << c.height;
-    ExpectSoundRegions(result, c.width, c.height);
+    ExpectSoundSegmentation(image, array.get(), c.requested, 5.0, c.seedCount);
   }
 }
 
@@ -152,9 +167,22 @@ TEST(PimbrelEntry, CompactnessThatIsNotANumberStillLabelsEveryPixel) {
   const ArrayPtr array = ImageArray(image);
   for (const double compactness : {std::numeric_limits<double>::quiet_NaN(),
                                    std::numeric_limits<double>::infinity()}) {
-    const Segmentation result = SegmentThroughHost(Pimbrel(), array.get(), 40, compactness);
-    EXPECT_EQ(result.labelCount, PlaceSeeds(90, 60, 40).seedCount());
-    ExpectSoundRegions(result, 90, 60);
+    // d 12: 5 * 7 = 35 against 5 * 8 = 40 at 11, which meets the request.
+    ExpectSoundSegmentation(image, array.get(), 40, compactness, 40);
+  }
+}
+
+// Packed queue positions hold each side up to 65536 pixels; the widest and
+// the tallest image are accepted and grown (d 2: one seed per 2 x 2 cell,
+// 32768 along the long side, against 131072 at 1).
+TEST(PimbrelEntry, SidesOf65536PixelsAreAccepted) {
+  for (const auto& [width, height] : {std::pair{65536, 2}, std::pair{2, 65536}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const TestImage image = SyntheticImage(width, height, 1, [](int y, int x, int) {
+      return static_cast<std::uint8_t>((x + y) * 7 % 256);
+    });
+    const ArrayPtr array = ImageArray(image);
+    ExpectSoundSegmentation(image, array.get(), 32768, 1.0, 32768);
   }
 }
 
@@ -162,20 +190,14 @@ TEST(PimbrelEntry, RunningOutOfMemoryAnywhereEndsTheCallCleanly) {
   const TestImage image = Crop(LoadTestImage(SharedPhoto("coffee.png")), 10, 10, 40, 30);
   const ArrayPtr array = ImageArray(image);
   const ArrayPtr count = mexhost::MakeScalar(12), weight = mexhost::MakeScalar(10);
+  const mexhost::CallResult enough = ExpectEveryAllocationFailureEndsTheCallCleanly(
+      Pimbrel(), 2, {array.get(), count.get(), weight.get()});
+  EXPECT_GT(enough.allocations, 5) << "planes, labels, seeds, sums, queue and outputs all allocate";
   const Segmentation expected = SegmentDirectly(image, 12, 10.0);
-  for (long long failAfter = 0;; ++failAfter) {
-    mexhost::AllocationLimit limit;
-    limit.failAfter = failAfter;
-    const mexhost::CallResult result =
-        Pimbrel().Call(2, {array.get(), count.get(), weight.get()}, limit);
-    if (result.ok()) {
-      EXPECT_GT(failAfter, 5) << "planes, labels, seeds, sums, queue and outputs all allocate";
-      break;
-    }
-    EXPECT_EQ(result.errorId, mexhost::kOutOfMemoryId) << "after " << failAfter;
-    for (const ArrayPtr& output : result.outputs) EXPECT_EQ(output, nullptr);
-    ASSERT_LT(failAfter, 100);
-  }
+  const Segmentation result = SegmentationOf(enough, 30, 40);
+  EXPECT_EQ(result.labelCount, 12);
+  EXPECT_EQ(result.labelCount, expected.labelCount);
+  EXPECT_EQ(result.labels, expected.labels);
 }
 
 }  // namespace

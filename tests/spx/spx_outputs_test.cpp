@@ -216,21 +216,101 @@ TEST(SpxOutputs, PicturesShowTheSegmentation) {
       EXPECT_EQ(colour[c], std::floor(regionSum[l][c] / regionSize[l] + 0.5)) << "region " << l;
 }
 
-TEST(SpxOutputs, HeatmapRampsFromBoundaryToTheFarthestPixel) {
+TEST(SpxOutputs, GrayPicturesShowTheRegionsInGray) {
+  // Rows 0-4 hold 0 and 1, rows 5-9 200 to 202: without compactness the two
+  // seeds, at rows 2 and 7, each take their band.
   TempDir dir;
-  const TestImage image = CoffeeCrop(30, 24);
-  WritePng8(dir / "in.png", image);
-  const RunResult run = RunSpx("fennick --from pimbrel -k 5 " + (dir / "in.png") + " --heatmap " +
-                               (dir / "h.png") + " -o " + (dir / "d.npy"));
+  TestImage image{8, 10, 1, {}};
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 8; ++x)
+      image.pixels.push_back(static_cast<std::uint8_t>(y < 5 ? (x + y) % 2 : 200 + x % 3));
+  WritePng8(dir / "gray.png", image);
+  const RunResult run = RunSpx("pimbrel -k 3 --compactness 0 " + (dir / "gray.png") + " -o " +
+                               (dir / "l.npy") + " --overlay " + (dir / "o.png") + " --mean " +
+                               (dir / "m.png"));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const Grid heat = ReadGrid(dir / "h.png");
-  const Grid distances = ReadGrid(dir / "d.npy", "<f8");
-  ASSERT_EQ(heat.channels, 1);
-  double largest = 0;
-  for (double d : distances.values) largest = std::max(largest, d);
-  ASSERT_GT(largest, 0);
-  for (std::size_t p = 0; p < heat.values.size(); ++p)
-    EXPECT_EQ(heat.values[p], std::floor(255 * (distances.values[p] / largest) + 0.5));
+  const Grid labels = ReadGrid(dir / "l.npy");
+  const Grid overlay = ReadGrid(dir / "o.png");
+  const Grid mean = ReadGrid(dir / "m.png");
+  ASSERT_EQ(overlay.channels, 3);
+  ASSERT_EQ(mean.channels, 1);
+  // Band means: 20 ones in 40 pixels, 0.5, rounds up to 1; 8035 / 40 =
+  // 200.875 gives 201.  Rows 4 and 5 meet the other band: boundary, red.
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * 8 + x;
+      EXPECT_EQ(labels.values[p], y < 5 ? 0 : 1) << x << "," << y;
+      const double v = image.pixels[p];
+      const std::vector<double> shown(overlay.values.begin() + p * 3, overlay.values.begin() + p * 3 + 3);
+      EXPECT_EQ(shown, (y == 4 || y == 5 ? std::vector<double>{255, 0, 0} : std::vector<double>{v, v, v}))
+          << x << "," << y;
+      EXPECT_EQ(mean.values[p], y < 5 ? 1 : 201) << x << "," << y;
+    }
+  }
+}
+
+// Labels up to 65535 fit a 16-bit PNG; korval labels every pixel on its own
+// when asked for as many regions as there are pixels.
+TEST(SpxOutputs, LabelPngsHoldLabelsUpTo65535) {
+  TempDir dir;
+  const auto gradient = [](int width, int height) {
+    TestImage image{width, height, 3, {}};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) image.pixels.push_back(static_cast<std::uint8_t>(x + y * c));
+    return image;
+  };
+  WritePng8(dir / "square.png", gradient(256, 256));
+  const RunResult all = RunSpx("korval -k 65536 " + (dir / "square.png") + " -o " + (dir / "l.png"));
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  std::vector<double> identity(65536);
+  for (std::size_t p = 0; p < identity.size(); ++p) identity[p] = static_cast<double>(p);
+  EXPECT_EQ(ReadGrid(dir / "l.png").values, identity);
+
+  // One region more than 65536 needs the label 65536, which only .npy and
+  // .csv can hold.
+  WritePng8(dir / "tall.png", gradient(256, 257));
+  const std::string tall = "korval -k 65537 " + (dir / "tall.png") + " -o ";
+  ASSERT_EQ(RunSpx(tall + (dir / "l.npy")).exitCode, 0);
+  const std::vector<double> labels = ReadGrid(dir / "l.npy").values;
+  EXPECT_EQ(*std::max_element(labels.begin(), labels.end()), 65536);
+  const RunResult refused = RunSpx(tall + (dir / "tall_labels.png"));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("label 65536 does not fit a 16-bit PNG (0 to 65535); write .npy or "
+                             ".csv instead"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(Exists(dir / "tall_labels.png"));
+}
+
+// Gray levels 0 on the boundaries up to 255 at the largest distance, rounded
+// half up; a map without boundaries (every distance 1e8) is all 255.
+TEST(SpxOutputs, HeatmapRampsFromBoundaryToTheFarthestPixel) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<std::int32_t> labels;
+    std::vector<double> levels;
+  };
+  const Case cases[] = {
+      // Distances 4, 3, 2, 1, 0 | 0 in both rows: 255 x 3/4 = 191.25,
+      // 255 x 2/4 = 127.5 and 255 x 1/4 = 63.75.
+      {"ramp", 6, 2, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1},
+       {255, 191, 128, 64, 0, 0, 255, 191, 128, 64, 0, 0}},
+      {"one region", 4, 3, std::vector<std::int32_t>(12, 0), std::vector<double>(12, 255)},
+      {"all boundary", 3, 3, {0, 1, 0, 1, 0, 1, 0, 1, 0}, std::vector<double>(9, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteNpyLabels(dir / "labels.npy", c.width, c.height, c.labels, 1, false);
+    const RunResult run = RunSpx("fennick " + (dir / "labels.npy") + " --heatmap " + (dir / "h.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Grid heat = ReadGrid(dir / "h.png");
+    EXPECT_EQ(heat.channels, 1);
+    EXPECT_EQ(heat.width, c.width);
+    EXPECT_EQ(heat.values, c.levels);
+  }
 }
 
 }  // namespace
