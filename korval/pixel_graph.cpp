@@ -12,6 +12,8 @@ void PixelGraph::Build(const PixelFeatureGrid& grid, std::int32_t channelCount,
   const std::size_t room = static_cast<std::size_t>(nodeCount) * (eightConnected ? 4u : 2u);
   edges.assign(room, GraphEdge{0, 0, 0.0, 0.0});
   edgeCount = 0;
+  // One side may be 0 and the other near 2^31: no pixel, no row to walk.
+  if (nodeCount == 0) return;
 
   const double sqrt2 = std::sqrt(2.0);
   auto append = [this](std::int32_t a, std::int32_t b, double w) {
