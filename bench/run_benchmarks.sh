@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Speed and quality of korval, pimbrel and fennick against their peers, in one
-# run; writes REPORT.md, its plots and results.json into bench/results.
+# run; writes REPORT.md, its plots and results.json into bench/results, and
+# the Python package's measurements (PYTHON.md, python.json) beside them.
 #   bench/run_benchmarks.sh [build-dir] [--quick] [--jobs N] [--out DIR]
 # --quick: small images, one repetition, a small synthetic set (CI smoke test);
 # it writes into <build-dir>/bench-results-quick so that it never replaces the
@@ -26,7 +27,8 @@ if [ -z "$out" ]; then
 fi
 
 python=/usr/bin/python3
-"$root/scripts/install-deps.sh" python3-opencv python3-skimage python3-scipy python3-matplotlib
+"$root/scripts/install-deps.sh" python3-opencv python3-skimage python3-scipy python3-matplotlib \
+  python3-dask python3-distributed python3-imageio
 if ! "$python" -c 'import cv2; cv2.ximgproc' 2>/dev/null; then
   echo "warning: this OpenCV has no ximgproc module; its superpixel methods will fail and be reported" >&2
 fi
@@ -44,5 +46,18 @@ for plugin in korval pimbrel fennick; do
 done
 plugins=$(IFS=,; echo "${built[*]:-}")
 
-exec "$python" "$root/bench/compare/run.py" --build "$build" --out "$out" \
+# The Python package, for its rows in the comparison and its own measurements.
+python_built=0
+if cmake --build "$build" -j"$(nproc)" --target spx_python_package spx_bare_core >/dev/null 2>&1; then
+  python_built=1
+else
+  echo "warning: the Python package did not build (python3-dev, pybind11-dev); it is left out" >&2
+fi
+
+"$python" "$root/bench/compare/run.py" --build "$build" --out "$out" \
   --plugins "$plugins" "${args[@]}"
+if [ "$python_built" -eq 1 ]; then
+  quick_flag=()
+  [ "$quick" -eq 1 ] && quick_flag=(--quick)
+  "$python" "$root/bench/python/run.py" --build "$build" --out "$out" "${quick_flag[@]}"
+fi

@@ -47,7 +47,8 @@ std::vector<std::int32_t> ColumnDistances(const LabelGrid& labelGrid) {
 
 // The lower envelope of the parabolas (x - u)^2 + g(u)^2 over the columns u
 // that hold boundary pixels, evaluated at every column x of one row, all in
-// exact 64-bit integers (Meijster's separation rule).  The buffers are sized
+// exact 64-bit integers: each parabola takes over from the previous one at
+// the integer column where it stops lying above it.  The buffers are sized
 // to the number of such columns by the caller and reused for every row.
 class RowEnvelope {
  public:

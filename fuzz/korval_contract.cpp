@@ -14,9 +14,6 @@ constexpr const char* kName = "korval";
 // Clustering costs more per pixel than the other plug-ins' work.
 constexpr std::int64_t kPixelBudget = 1024;
 constexpr std::int64_t kElementBudget = 65536;
-// Every column is visited even when there are no rows: a side of 2^31 - 1
-// costs seconds under the sanitizers, pixels or not.
-constexpr std::uint64_t kSideBudget = std::uint64_t{1} << 20;
 
 bool CountAccepted(std::size_t nrhs) { return nrhs == 2 || nrhs == 4 || nrhs == 5; }
 
@@ -33,9 +30,9 @@ bool Affordable(const FuzzCall& call) {
   if (pixels * 2 >= static_cast<std::int64_t>(kInt32Limit) ||
       elements >= static_cast<std::int64_t>(kInt32Limit))
     return true;
+  // Sides are not bounded: an image without pixels must cost nothing, whatever its sides.
   return elements <= static_cast<std::int64_t>(image.backedElements) && pixels <= kPixelBudget &&
-         elements <= kElementBudget && static_cast<std::uint64_t>(dims[0]) <= kSideBudget &&
-         static_cast<std::uint64_t>(dims[1]) <= kSideBudget;
+         elements <= kElementBudget;
 }
 
 void CheckSuccess(const FuzzCall& call, const mexhost::CallResult& result) {

@@ -121,6 +121,10 @@ void WriteKorval(const std::string& dir) {
          {"beyond-32-bits", CallBytes(1, 2).Image(mxDOUBLE_CLASS, 0x100000003u, 4, 2).Scalar(7)},
          {"empty-at-the-int32-limit",
           CallBytes(1, 2).Image(mxDOUBLE_CLASS, 0x7fffffffu, 0x7fffffffu, 0).Scalar(1)},
+         // No pixels, one side at the limit: as cheap as any empty image.
+         {"rows-at-the-int32-limit", CallBytes(1, 2).Image(mxDOUBLE_CLASS, 0x7fffffffu, 0, 3).Scalar(1)},
+         {"columns-at-the-int32-limit",
+          CallBytes(1, 2).Image(mxDOUBLE_CLASS, 0, 0x7fffffffu, 3).Scalar(-1)},
          {"too-many-edges", CallBytes(1, 2).Image(mxDOUBLE_CLASS, 65536, 65536, 2).Scalar(1)},
          {"three-arguments", CallBytes(1, 3).Image(mxDOUBLE_CLASS, 2, 2, 1).Scalar(1).Scalar(1)},
          {"out-of-memory", CallBytes(1, 2, 3).Image(mxDOUBLE_CLASS, 7, 6, 3).Scalar(2.9)},
@@ -151,6 +155,9 @@ void WritePimbrel(const std::string& dir) {
                       .Scalar(7)
                       .Scalar(1)},
          {"beyond-32-bits", CallBytes(2, 3).Image(mxUINT8_CLASS, 65536, 65536, 3).Scalar(7).Scalar(1)},
+         {"rows-at-the-side-limit", CallBytes(2, 3).Image(mxUINT8_CLASS, 65536, 0, 3).Scalar(7).Scalar(1)},
+         {"columns-at-the-side-limit",
+          CallBytes(2, 3).Image(mxUINT8_CLASS, 0, 65536, 3).Scalar(7).Scalar(1)},
          {"one-output", CallBytes(1, 3).Image(mxUINT8_CLASS, 4, 4, 1).Scalar(1).Scalar(1)},
          {"int32-image", CallBytes(2, 3).Image(mxINT32_CLASS, 6, 6, 1).Scalar(2.9).Scalar(1)},
          {"out-of-memory", CallBytes(2, 3, 2).Image(mxUINT8_CLASS, 8, 8, 3).Scalar(7).Scalar(10.9)}});
@@ -188,6 +195,11 @@ void WriteFennick(const std::string& dir) {
                                                {2, Dim(0x7fffffffu), 0}, FillKind::kZeros, {})
                                         .Input(mxINT32_CLASS, ShapeKind::kPlaneOf, {0}, FillKind::kZeros, {})
                                         .Scalar(0)},
+         {"columns-at-the-int32-limit", CallBytes(2, 3)
+                                           .Input(mxDOUBLE_CLASS, ShapeKind::kExplicit,
+                                                  {2, 0, Dim(0x7fffffffu)}, FillKind::kZeros, {})
+                                           .Input(mxINT32_CLASS, ShapeKind::kPlaneOf, {0}, FillKind::kZeros, {})
+                                           .Scalar(0)},
          {"one-output", CallBytes(1, 3)
                             .Image(mxUINT8_CLASS, 3, 3, 1)
                             .Input(mxINT32_CLASS, ShapeKind::kPlaneOf, {0}, FillKind::kZeros, {})

@@ -93,6 +93,8 @@ void FillGrid(PixelFeatureGrid& grid, const double* image, std::int32_t height, 
               std::int32_t channels) {
   grid.Allocate(width, height, channels);
   const std::size_t plane = static_cast<std::size_t>(height) * static_cast<std::size_t>(width);
+  // A side of 0 beside one near 2^31 would still be walked column by column.
+  if (plane == 0) return;
   for (std::int32_t x = 0; x < width; ++x) {
     for (std::int32_t y = 0; y < height; ++y) {
       double* components = grid.Components(y, x, channels);
@@ -135,6 +137,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   }
 
   plhs[0] = mxCreateDoubleMatrix_700(height, width, mxREAL);
+  if (labels.empty()) return;  // no pixels: nothing to write, no column to walk
   double* out = mxGetPr(plhs[0]);
   for (std::int32_t x = 0; x < width; ++x)
     for (std::int32_t y = 0; y < height; ++y)

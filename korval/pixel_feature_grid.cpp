@@ -10,7 +10,9 @@ void PixelFeatureGrid::Allocate(std::int32_t gridWidth, std::int32_t gridHeight,
   const std::size_t stride = channelCount > 0 ? static_cast<std::size_t>(channelCount) : 0;
   features.assign(pixelCount * stride, 0.0);
   cells.resize(pixelCount);
-  rows.resize(static_cast<std::size_t>(gridHeight));
+  // Without pixels no row has an entry to start at, and a side near 2^31
+  // would cost a table of gigabytes.
+  rows.resize(pixelCount == 0 ? 0 : static_cast<std::size_t>(gridHeight));
   for (std::size_t p = 0; p < pixelCount; ++p) cells[p] = features.data() + p * stride;
   for (std::size_t y = 0; y < rows.size(); ++y)
     rows[y] = cells.data() + y * static_cast<std::size_t>(gridWidth);

@@ -8,7 +8,8 @@
 struct PixelFeatureGrid {
   // The vectors live back to back in `features`, pixel y·width + x at offset
   // (y·width + x)·C; `cells` and `rows` give the per-pixel and per-row views
-  // through which the graph construction reaches them.
+  // through which the graph construction reaches them (`rows` stays empty
+  // when there are no pixels).
   std::vector<double> features;
   std::vector<const double*> cells;
   std::vector<const double* const*> rows;

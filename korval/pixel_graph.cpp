@@ -15,6 +15,8 @@ void PixelGraph::Build(const PixelFeatureGrid& grid, std::int32_t channelCount,
   // The clustering later reaches these records at scattered slots.
   AssignAdvised(edges, room, GraphEdge{0, 0, 0.0, 0.0});
   edgeCount = 0;
+  // One side may be 0 and the other near 2^31: no pixel, no row to walk.
+  if (nodeCount == 0) return;
 
   const double sqrt2 = std::sqrt(2.0);
   auto append = [this](std::int32_t a, std::int32_t b, double w) {

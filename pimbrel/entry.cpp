@@ -107,6 +107,7 @@ mxArray* ToLabelMatrix(const std::int32_t* labels, const ImageShape& shape) {
   mxArray* matrix = mxCreateNumericMatrix_730(static_cast<std::size_t>(shape.height),
                                               static_cast<std::size_t>(shape.width),
                                               mxINT32_CLASS, mxREAL);
+  if (shape.pixelCount == 0) return matrix;  // nothing to copy, no column to walk
   auto* out = static_cast<std::int32_t*>(mxGetData(matrix));
   const auto width = static_cast<std::size_t>(shape.width);
   const auto height = static_cast<std::size_t>(shape.height);

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 # Usage: scripts/install-deps.sh [extra packages...]
+#        scripts/install-deps.sh --only packages...   (those alone)
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config python3 python3-numpy
-  googletest libgtest-dev libbenchmark-dev valgrind
-  octave liboctave-dev
-  libpng-dev libjpeg-dev libstb-dev
-  parallel
-  "$@"
-)
+if [ "${1:-}" = "--only" ]; then
+  shift
+  packages=("$@")
+else
+  packages=(
+    cmake g++ make pkg-config python3 python3-numpy
+    googletest libgtest-dev libbenchmark-dev valgrind
+    octave liboctave-dev
+    libpng-dev libjpeg-dev libstb-dev libtiff-dev
+    parallel
+    python3-dev python3-venv python3-pip python3-setuptools python3-wheel pybind11-dev
+    python3-pytest python3-imageio python3-skimage python3-dask python3-distributed
+    "$@"
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

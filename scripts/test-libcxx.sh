@@ -4,8 +4,11 @@
 # suite: what stands in here for a macOS build.  GoogleTest is compiled from
 # Debian's sources with libc++ first, since a test linked against Debian's
 # libstdc++ build of it would mix the two libraries.  Left out: benchmarks,
-# the Octave tests (Octave itself is built with libstdc++), and the symbol
-# checker's test of itself, whose probe file must need libstdc++'s versions.
+# the Octave tests (Octave itself is built with libstdc++), the symbol
+# checker's test of itself, whose probe file must need libstdc++'s versions,
+# and the Python tests that do not depend on the C++ library (the Python
+# layer, Dask, pip's own build): the Python module's results and refusals
+# are checked here too.
 # Usage: scripts/test-libcxx.sh [build-dir, default build-libcxx]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,4 +40,5 @@ if [ ${#mixed[@]} -ne 0 ]; then
   exit 1
 fi
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -E '^(octave\.|symbols\.refuses_newer_needs$)'
+ctest --test-dir "$build" --output-on-failure -j"$jobs" \
+  -E '^(octave\.|symbols\.refuses_newer_needs$|python\.(memory|threads|dask|pip_install|documentation)$)'

@@ -7,6 +7,7 @@
 #include "image_reader.h"
 #include "png_codec.h"
 #include "spx_error.h"
+#include "tiff_codec.h"
 
 namespace spx {
 
@@ -65,7 +66,7 @@ std::string HeaderField(const std::string& header, const std::string& key) {
   return header.substr(start, end - start + (header[start] == '(' ? 1 : 0));
 }
 
-LabelMap ReadNpyLabels(const std::vector<std::uint8_t>& bytes) {
+LabelMap ReadNpyLabels(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
   if (bytes.size() < 10 || std::memcmp(bytes.data(), kNpyMagic, 6) != 0)
     throw InputError("corrupt .npy: no NumPy magic");
   const int major = bytes[6];
@@ -84,14 +85,16 @@ LabelMap ReadNpyLabels(const std::vector<std::uint8_t>& bytes) {
 
   const std::string descr = HeaderField(header, "descr");
   if (descr != "'<i4'" && descr != "'=i4'")
-    throw InputError("label map .npy has dtype " + descr + "; expected int32 ('<i4')");
+    throw InputError("label map .npy has dtype " + Printable(descr) + "; expected int32 ('<i4')");
   const bool fortran = HeaderField(header, "fortran_order") == "True";
   const std::string shape = HeaderField(header, "shape");
   long long height = -1, width = -1;
   char rest = 0;
   if (std::sscanf(shape.c_str(), "(%lld, %lld%c", &height, &width, &rest) != 3 || rest != ')')
-    throw InputError("label map .npy has shape " + shape + "; expected 2 dimensions (rows, cols)");
-  CheckImageSize(width, height);
+    throw InputError("label map .npy has shape " + Printable(shape) +
+                     "; expected 2 dimensions (rows, cols)");
+  CheckSinglePage(options, ".npy");
+  ReportImageSize(options, width, height, bytes.size());
 
   LabelMap map;
   map.width = static_cast<int>(width);
@@ -112,8 +115,8 @@ LabelMap ReadNpyLabels(const std::vector<std::uint8_t>& bytes) {
   return map;
 }
 
-LabelMap ReadPngLabels(const std::vector<std::uint8_t>& bytes) {
-  const DecodedImage image = DecodeImageBytes(bytes);
+LabelMap ReadPngLabels(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
+  const DecodedImage image = DecodeImageBytes(bytes, options);
   if (image.channels != 1)
     throw InputError("label map PNG has " + std::to_string(image.channels) +
                      " channels; expected a single-channel (grayscale) PNG");
@@ -139,6 +142,8 @@ std::vector<std::uint8_t> EncodeLabelMap(const LabelMap& map, ArrayFormat format
       }
       return EncodePng(map.width, map.height, 1, 16, samples);
     }
+    case ArrayFormat::kTiff:
+      return EncodeTiffLabels(map);
     case ArrayFormat::kNpy: {
       std::vector<std::uint8_t> out = NpyHeader("<i4", map.height, map.width);
       AppendLittleEndian(out, map.labels);
@@ -163,12 +168,18 @@ std::vector<std::uint8_t> EncodeDistances(const DistanceMap& map, ArrayFormat fo
   });
 }
 
-LabelMap ReadLabelMapFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-  if (bytes.size() >= 6 && std::memcmp(bytes.data(), kNpyMagic, 6) == 0) return ReadNpyLabels(bytes);
-  if (LooksLikePng(bytes)) return ReadPngLabels(bytes);
+LabelMap ReadLabelMapFile(const std::string& path, const ReadOptions& options) {
+  return DecodeLabelMapBytes(ReadFileBytes(path), options);
+}
+
+LabelMap DecodeLabelMapBytes(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
+  if (bytes.size() >= 6 && std::memcmp(bytes.data(), kNpyMagic, 6) == 0)
+    return ReadNpyLabels(bytes, options);
+  if (LooksLikePng(bytes)) return ReadPngLabels(bytes, options);
+  if (LooksLikeTiff(bytes)) return DecodeTiffLabels(bytes, options);
   if (bytes.empty()) throw InputError("file is empty");
-  throw InputError("unsupported label map format; expected an int32 .npy or a grayscale PNG");
+  throw InputError(
+      "unsupported label map format; expected an int32 .npy, a grayscale PNG or an integer TIFF");
 }
 
 }  // namespace spx

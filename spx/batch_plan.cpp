@@ -1,6 +1,7 @@
 #include "batch_plan.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "spx_error.h"
+#include "temp_files.h"
 
 namespace fs = std::filesystem;
 
@@ -99,6 +101,17 @@ std::vector<Job> PlanJobs(const InputList& inputs, const std::vector<OutputReque
     intoDirectory.push_back(directory);
   }
 
+  std::size_t stale = 0;
+  for (std::size_t r = 0; r < requests.size(); ++r) {
+    const fs::path path(requests[r].path);
+    if (intoDirectory[r]) stale += RemoveStaleTemporaryFiles(path.string());
+    else stale += RemoveStaleTemporaryFiles(path.has_parent_path() ? path.parent_path().string() : ".",
+                                            path.filename().string());
+  }
+  if (stale > 0)
+    std::fprintf(stderr, "spx: removed %zu temporary %s left by an interrupted run\n", stale,
+                 stale == 1 ? "file" : "files");
+
   std::vector<Job> jobs;
   std::map<std::string, std::string> writer;  // output path -> input that writes it
   for (const std::string& input : inputs.files) {
@@ -119,6 +132,14 @@ std::vector<Job> PlanJobs(const InputList& inputs, const std::vector<OutputReque
     jobs.push_back(std::move(job));
   }
   return jobs;
+}
+
+void RefuseOverlap(const std::string& option, const std::string& path, const std::vector<Job>& jobs) {
+  for (const Job& job : jobs) {
+    if (SameFile(path, job.input)) throw UsageError(option + " would overwrite the input " + job.input);
+    for (const std::string& output : job.outputs)
+      if (SameFile(path, output)) throw UsageError(option + " " + path + " is also an output");
+  }
 }
 
 }  // namespace spx

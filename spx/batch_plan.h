@@ -40,7 +40,13 @@ struct Job {
 // Creates the output directories.  Throws UsageError when two inputs would
 // write the same file, an output would replace an input, or a single-file
 // output is given for many inputs.
+// Temporary files that an interrupted run left in the output directories
+// (or beside a single output file) are removed, with a note on stderr.
 std::vector<Job> PlanJobs(const InputList& inputs, const std::vector<OutputRequest>& requests);
+
+// Throws UsageError when `path` (given with `option`) is one of the jobs'
+// inputs or outputs.
+void RefuseOverlap(const std::string& option, const std::string& path, const std::vector<Job>& jobs);
 
 }  // namespace spx
 

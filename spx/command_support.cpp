@@ -10,6 +10,7 @@
 #include "batch_runner.h"
 #include "file_bytes.h"
 #include "image_reader.h"
+#include "memory_budget.h"
 #include "png_codec.h"
 #include "render.h"
 #include "spx_error.h"
@@ -35,24 +36,43 @@ const char* const kCommonHelp =
     "  -o, --output PATH     file (by extension) for one input; a directory for many\n"
     "      --format FMT      file format inside output directories\n"
     "  -j, --jobs N          worker threads (default: the number of cores)\n"
+    "      --memory LIMIT    memory for the whole run, e.g. 8G or 512M (default: 80% of\n"
+    "                        what is available); inputs wait until their estimate fits\n"
+    "      --skip-existing   leave out inputs whose outputs all exist (to resume a run)\n"
+    "      --manifest FILE   one record per input as it finishes (.csv or .jsonl)\n"
+    "      --page N          page of a multi-page TIFF (default 1, the first)\n"
     "      --files-from FILE read input paths, one a line, from FILE ('-': stdin)\n"
     "      --plugin-dir DIR  where the .mexa64 files are (default: $SPX_PLUGIN_DIR,\n"
     "                        else <directory of spx>/../mex)\n"
     "  -h, --help            this text\n";
 
 std::vector<OptionSpec> CommonOptions() {
-  return {{"output", 'o', true},     {"format", 0, true},     {"jobs", 'j', true},
-          {"files-from", 0, true},   {"plugin-dir", 0, true}, {"help", 'h', false}};
+  return {{"output", 'o', true},      {"format", 0, true},         {"jobs", 'j', true},
+          {"memory", 0, true},        {"skip-existing", 0, false}, {"manifest", 0, true},
+          {"page", 0, true},          {"files-from", 0, true},     {"plugin-dir", 0, true},
+          {"help", 'h', false}};
 }
 
 const std::set<std::string>& ImageExtensions() {
-  static const std::set<std::string> extensions = {".png", ".jpg", ".jpeg", ".bmp",
-                                                   ".pgm", ".ppm", ".pnm"};
+  static const std::set<std::string> extensions = {".png", ".jpg", ".jpeg", ".bmp", ".pgm",
+                                                   ".ppm", ".pnm", ".tif", ".tiff"};
   return extensions;
 }
 
-int WorkerCount(const ParsedOptions& options) {
-  return options.IntegerIn("jobs", DefaultWorkerCount(), 1, 1024);
+BatchSettings ReadBatchSettings(const ParsedOptions& options, const std::string& label,
+                                const std::string& work, const std::vector<OutputRequest>& requests,
+                                long long regionsRequested) {
+  BatchSettings settings;
+  settings.label = label;
+  settings.work = work;
+  settings.workers = options.IntegerIn("jobs", DefaultWorkerCount(), 1, 1024);
+  if (const auto limit = options.Value("memory")) settings.memoryLimit = ParseMemoryLimit(*limit);
+  settings.skipExisting = options.Has("skip-existing");
+  settings.page = options.IntegerIn("page", 1, 1, 2147483647);
+  settings.manifest = options.Value("manifest");
+  for (const OutputRequest& request : requests) settings.outputNames.push_back(request.option.substr(2));
+  settings.regionsRequested = regionsRequested;
+  return settings;
 }
 
 std::unique_ptr<mexhost::Plugin> LoadPlugin(const std::string& name, const ParsedOptions& options) {
@@ -103,23 +123,28 @@ void WriteSegmentation(const Job& job, const SegmentationOutputs& outputs, const
   for (const auto& [path, bytes] : files) WriteFileAtomically(path, bytes);
 }
 
-void CheckOutputExtensions(const std::vector<Job>& jobs, int position, bool pngAllowed) {
-  if (position >= 0 && !jobs.empty()) FormatOfPath(jobs.front().outputs[position], pngAllowed);
+void CheckOutputExtensions(const std::vector<Job>& jobs, int position, bool labels) {
+  if (position >= 0 && !jobs.empty()) FormatOfPath(jobs.front().outputs[position], labels);
 }
 
-int RunSegmentationBatch(const std::string& pluginName, const ParsedOptions& options, int workers,
-                         const Segmenter& segment) {
+int RunSegmentationBatch(const std::string& pluginName, const ParsedOptions& options,
+                         long long regionsRequested, const Segmenter& segment) {
   std::vector<OutputRequest> requests;
   const SegmentationOutputs outputs = RequestSegmentationOutputs(options, requests);
+  const BatchSettings settings =
+      ReadBatchSettings(options, pluginName, pluginName, requests, regionsRequested);
   const InputList inputs =
       CollectInputs(options.operands(), options.Value("files-from"), ImageExtensions());
   const std::vector<Job> jobs = PlanJobs(inputs, requests);
   CheckOutputExtensions(jobs, outputs.labels, true);
+  if (settings.manifest) RefuseOverlap("--manifest", *settings.manifest, jobs);
   const auto plugin = LoadPlugin(pluginName, options);
 
-  return RunBatch(pluginName, jobs, workers, [&](const Job& job) {
-    const Image image = ReadImage(job.input);
-    WriteSegmentation(job, outputs, image, segment(*plugin, image));
+  return RunBatch(settings, jobs, [&](const Job& job, JobScope& scope) {
+    const Image image = ReadImage(job.input, scope.Reading());
+    const Segmentation segmentation = segment(*plugin, image);
+    scope.SetRegionsReturned(segmentation.labelCount);
+    WriteSegmentation(job, outputs, image, segmentation.map);
   });
 }
 

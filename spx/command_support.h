@@ -10,19 +10,26 @@
 #include <vector>
 
 #include "batch_plan.h"
+#include "batch_runner.h"
 #include "image.h"
 #include "mexhost.h"
 #include "options.h"
+#include "plugin_calls.h"
 
 namespace spx {
 
-// -o/--output, --format, -j/--jobs, --files-from, --plugin-dir, -h/--help.
+// -o/--output, --format, -j/--jobs, --memory, --skip-existing, --manifest,
+// --page, --files-from, --plugin-dir, -h/--help.
 std::vector<OptionSpec> CommonOptions();
 extern const char* const kCommonHelp;
 
 const std::set<std::string>& ImageExtensions();
 
-int WorkerCount(const ParsedOptions& options);
+// The common options' part of a batch: workers, memory, resuming, the
+// manifest (its columns named after `requests`), the page to read.
+BatchSettings ReadBatchSettings(const ParsedOptions& options, const std::string& label,
+                                const std::string& work, const std::vector<OutputRequest>& requests,
+                                long long regionsRequested);
 
 // <dir>/<name>.mexa64 with <dir> from --plugin-dir, else $SPX_PLUGIN_DIR,
 // else <directory of spx>/../mex.  Throws std::runtime_error naming the file.
@@ -46,17 +53,17 @@ void WriteSegmentation(const Job& job, const SegmentationOutputs& outputs, const
                        const LabelMap& map);
 
 // The batch of korval or pimbrel: plans the label map and pictures of every
-// input, loads the plug-in and runs `segment` on each input over `workers`
-// threads.  Returns the exit code.
-using Segmenter = std::function<LabelMap(const mexhost::Plugin& plugin, const Image& image)>;
-int RunSegmentationBatch(const std::string& pluginName, const ParsedOptions& options, int workers,
-                         const Segmenter& segment);
+// input, loads the plug-in and runs `segment` on each input.  Returns the
+// exit code.
+using Segmenter = std::function<Segmentation(const mexhost::Plugin& plugin, const Image& image)>;
+int RunSegmentationBatch(const std::string& pluginName, const ParsedOptions& options,
+                         long long regionsRequested, const Segmenter& segment);
 
 // An 8-bit picture as PNG.
 std::vector<std::uint8_t> EncodePicture(const Image& image);
 
 // Refuses a single output file whose extension names no format.
-void CheckOutputExtensions(const std::vector<Job>& jobs, int position, bool pngAllowed);
+void CheckOutputExtensions(const std::vector<Job>& jobs, int position, bool labels);
 
 }  // namespace spx
 

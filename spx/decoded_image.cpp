@@ -15,4 +15,16 @@ void CheckImageSize(long long width, long long height) {
                      " pixels; at most 65536 per side and 2147483647 in all are supported");
 }
 
+void ReportImageSize(const ReadOptions& options, long long width, long long height,
+                     std::size_t fileBytes) {
+  CheckImageSize(width, height);
+  if (options.onSize) options.onSize(static_cast<int>(width), static_cast<int>(height), fileBytes);
+}
+
+void CheckSinglePage(const ReadOptions& options, const char* formatName) {
+  if (options.page != 1)
+    throw InputError(std::string(formatName) + " file has a single page; --page " +
+                     std::to_string(options.page) + " is for multi-page TIFF");
+}
+
 }  // namespace spx

@@ -1,8 +1,11 @@
-// An image as its file holds it, before spx reduces it to 8-bit gray or RGB.
+// An image as its file holds it, before spx reduces it to 8-bit gray or RGB,
+// and what a reader is told besides the bytes.
 #ifndef SPX_DECODED_IMAGE_H
 #define SPX_DECODED_IMAGE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,24 @@ struct DecodedImage {
   std::vector<std::uint16_t> samples;  // row-major, interleaved
 };
 
+struct ReadOptions {
+  int page = 1;  // of a multi-page TIFF, 1 for the first; other formats have one page
+  // Told the size and the file's length as soon as a reader knows them,
+  // before the pixels are allocated: a batch waits there until its memory
+  // budget admits the input.
+  std::function<void(int width, int height, std::size_t fileBytes)> onSize;
+};
+
 // Refuses, before anything is allocated, sizes the plug-ins cannot take:
 // sides above 65536 or more than 2^31 - 1 pixels.
 void CheckImageSize(long long width, long long height);
+
+// CheckImageSize, then options.onSize.
+void ReportImageSize(const ReadOptions& options, long long width, long long height,
+                     std::size_t fileBytes);
+
+// Refuses a page other than the first for a format that has only one.
+void CheckSinglePage(const ReadOptions& options, const char* formatName);
 
 }  // namespace spx
 

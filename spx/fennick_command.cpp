@@ -16,7 +16,7 @@ namespace spx {
 namespace {
 
 const char kHelp[] =
-    "usage: spx fennick [options] LABELS...         (int32 .npy or grayscale PNG label maps)\n"
+    "usage: spx fennick [options] LABELS...  (label maps: int32 .npy, gray PNG, integer TIFF)\n"
     "       spx fennick --from pimbrel [options] IMAGE...\n"
     "Each pixel's distance to the boundary of its own region (the fennick plug-in).\n"
     "A label map's region count is its largest label + 1; with --from pimbrel the\n"
@@ -49,7 +49,6 @@ int RunFennickCommand(const std::vector<std::string>& args) {
   if (!from && (options.Has("regions") || options.Has("compactness")))
     throw UsageError("-k/--regions and --compactness need --from pimbrel");
   const PimbrelParameters parameters = ReadPimbrelParameters(options);
-  const int workers = WorkerCount(options);
 
   std::vector<OutputRequest> requests;
   FennickOutputs outputs;
@@ -63,29 +62,34 @@ int RunFennickCommand(const std::vector<std::string>& args) {
     requests.push_back({"--heatmap", *path, ".png", true});
   }
   if (requests.empty()) throw UsageError("nothing to write: give -o or --heatmap");
+  const BatchSettings settings =
+      ReadBatchSettings(options, "fennick", from ? "fennick --from pimbrel" : "fennick", requests,
+                        from ? parameters.regions : -1);
 
-  const InputList inputs = CollectInputs(options.operands(), options.Value("files-from"),
-                                         from ? ImageExtensions()
-                                              : std::set<std::string>{".npy", ".png"});
+  const InputList inputs =
+      CollectInputs(options.operands(), options.Value("files-from"),
+                    from ? ImageExtensions() : std::set<std::string>{".npy", ".png", ".tif", ".tiff"});
   const std::vector<Job> jobs = PlanJobs(inputs, requests);
   CheckOutputExtensions(jobs, outputs.distances, false);
+  if (settings.manifest) RefuseOverlap("--manifest", *settings.manifest, jobs);
   const auto fennick = LoadPlugin("fennick", options);
   const auto pimbrel = from ? LoadPlugin("pimbrel", options) : nullptr;
 
-  return RunBatch("fennick", jobs, workers, [&](const Job& job) {
+  return RunBatch(settings, jobs, [&](const Job& job, JobScope& scope) {
     Image image;
     Segmentation segmentation;
     if (pimbrel) {
-      image = ReadImage(job.input);
+      image = ReadImage(job.input, scope.Reading());
       segmentation = RunPimbrel(*pimbrel, image, parameters);
     } else {
-      segmentation.map = ReadLabelMapFile(job.input);
+      segmentation.map = ReadLabelMapFile(job.input, scope.Reading());
       std::int32_t largest = -1;
       for (std::int32_t label : segmentation.map.labels) largest = std::max(largest, label);
       segmentation.labelCount = largest + 1;
       image = BlankImageOfSize(segmentation.map);
     }
     const DistanceMap distances = RunFennick(*fennick, image, segmentation);
+    scope.SetRegionsReturned(segmentation.labelCount);
 
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     if (outputs.distances >= 0) {

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "spx_error.h"
+#include "temp_files.h"
 
 namespace spx {
 
@@ -49,32 +49,18 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-  std::string temp = (dir / ("." + target.filename().string() + ".spx-XXXXXX")).string();
-  Descriptor file{::mkstemp(temp.data())};
-  if (file.fd < 0) throw InputError("cannot write " + path + ": " + Reason());
-
-  // mkstemp makes the file private; the result gets the mode of any new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  TemporaryFile temp(path);
   std::string failure;
-  if (::fchmod(file.fd, 0666 & ~mask) != 0) failure = Reason();
   std::size_t written = 0;
   while (failure.empty() && written < bytes.size()) {
-    const ssize_t put = ::write(file.fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t put = ::write(temp.fd(), bytes.data() + written, bytes.size() - written);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) failure = Reason();
     else if (put == 0) failure = "no space written";
     else written += static_cast<std::size_t>(put);
   }
-  const int closed = ::close(file.fd);
-  file.fd = -1;
-  if (failure.empty() && closed != 0) failure = Reason();
-  if (failure.empty() && ::rename(temp.c_str(), path.c_str()) != 0) failure = Reason();
-  if (failure.empty()) return;
-  ::unlink(temp.c_str());
-  throw InputError("cannot write " + path + ": " + failure);
+  if (failure.empty()) failure = temp.Commit();
+  if (!failure.empty()) throw InputError("cannot write " + path + ": " + failure);
 }
 
 }  // namespace spx

@@ -10,8 +10,9 @@ namespace spx {
 // The whole file; throws InputError with the system's reason.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 
-// Writes through a temporary file in the same directory and renames it into
-// place, so that a reader never sees a partial file.
+// Writes through a locked temporary file in the same directory (see
+// temp_files.h) and renames it into place, so that a reader never sees a
+// partial file and an existing output is always whole.
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace spx

@@ -5,16 +5,18 @@
 #include "png_codec.h"
 #include "spx_error.h"
 #include "stb_reader.h"
+#include "tiff_codec.h"
 
 namespace spx {
 
-DecodedImage DecodeImageBytes(const std::vector<std::uint8_t>& bytes) {
+DecodedImage DecodeImageBytes(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
   if (bytes.empty()) throw InputError("file is empty");
-  if (LooksLikePng(bytes)) return DecodePng(bytes);
-  if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes);
-  if (LooksLikeBmp(bytes)) return DecodeWithStb(bytes, "BMP");
-  if (LooksLikePnm(bytes)) return DecodeWithStb(bytes, "PGM/PPM");
-  throw InputError("unsupported format; expected PNG, JPEG, BMP or binary PGM/PPM");
+  if (LooksLikePng(bytes)) return DecodePng(bytes, options);
+  if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes, options);
+  if (LooksLikeBmp(bytes)) return DecodeWithStb(bytes, "BMP", options);
+  if (LooksLikePnm(bytes)) return DecodeWithStb(bytes, "PGM/PPM", options);
+  if (LooksLikeTiff(bytes)) return DecodeTiff(bytes, options);
+  throw InputError("unsupported format; expected PNG, JPEG, BMP, binary PGM/PPM or TIFF");
 }
 
 Image ToEightBit(const DecodedImage& decoded) {
@@ -35,6 +37,8 @@ Image ToEightBit(const DecodedImage& decoded) {
   return image;
 }
 
-Image ReadImage(const std::string& path) { return ToEightBit(DecodeImageBytes(ReadFileBytes(path))); }
+Image ReadImage(const std::string& path, const ReadOptions& options) {
+  return ToEightBit(DecodeImageBytes(ReadFileBytes(path), options));
+}
 
 }  // namespace spx

@@ -12,14 +12,15 @@
 
 namespace spx {
 
-// PNG, JPEG, BMP or binary PGM/PPM, as stored.  Throws InputError.
-DecodedImage DecodeImageBytes(const std::vector<std::uint8_t>& bytes);
+// PNG, JPEG, BMP, binary PGM/PPM or TIFF, as stored.  Throws InputError.
+DecodedImage DecodeImageBytes(const std::vector<std::uint8_t>& bytes,
+                              const ReadOptions& options = {});
 
 // As the plug-ins take it: alpha dropped, 16-bit samples mapped to 8 bits
 // by round(v / 257), which is MATLAB's im2uint8 of a uint16 image.
 Image ToEightBit(const DecodedImage& decoded);
 
-Image ReadImage(const std::string& path);
+Image ReadImage(const std::string& path, const ReadOptions& options = {});
 
 }  // namespace spx
 

@@ -1,5 +1,6 @@
 #include "jpeg_reader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -31,8 +32,8 @@ void OnMessage(j_common_ptr info, int level) {
 }
 
 // Plain storage only between setjmp and the last libjpeg call (see OnError).
-bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
-                std::vector<std::uint8_t>& raw, ErrorState& error) {
+bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& options,
+                DecodedImage& image, std::vector<std::uint8_t>& raw, ErrorState& error) {
   jpeg_decompress_struct info;
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = OnError;
@@ -54,21 +55,34 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
     return false;
   }
   info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_start_decompress(&info);
+  // Before jpeg_start_decompress, which allocates the decoder's buffers.
   try {
-    CheckImageSize(info.output_width, info.output_height);
+    CheckImageSize(info.image_width, info.image_height);
+    // Every 8 x 8 block takes at least one bit of a scan, and a file whose
+    // scans end early is refused: a whole file holds at most 512 pixels a
+    // byte.  Twice that is refused before anything is allocated.
+    if (std::uint64_t(info.image_width) * info.image_height > 1024 * std::uint64_t(bytes.size()))
+      throw InputError("corrupt JPEG: its header describes " + std::to_string(info.image_width) + " x " +
+                       std::to_string(info.image_height) + " pixels, more than its " +
+                       std::to_string(bytes.size()) + " bytes can hold");
+    ReportImageSize(options, info.image_width, info.image_height, bytes.size());
   } catch (const InputError& e) {
     std::snprintf(error.message, sizeof error.message, "%s", e.what());
     jpeg_destroy_decompress(&info);
     return false;
   }
+  jpeg_start_decompress(&info);
   image.width = static_cast<int>(info.output_width);
   image.height = static_cast<int>(info.output_height);
   image.channels = info.output_components;
   image.bitDepth = 8;
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.channels;
-  raw.resize(rowBytes * image.height);
+  // Rows are added as they are decoded: a damaged file whose header
+  // promises a huge picture fails at its first missing row (libjpeg's
+  // warning, taken as an error) before more than that is allocated.
+  raw.reserve(std::min<std::size_t>(rowBytes * image.height, 16 * bytes.size() + (1 << 20)));
   while (info.output_scanline < info.output_height) {
+    raw.resize(raw.size() + rowBytes);
     JSAMPROW row = raw.data() + rowBytes * info.output_scanline;
     jpeg_read_scanlines(&info, &row, 1);
   }
@@ -83,11 +97,12 @@ bool LooksLikeJpeg(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-DecodedImage DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
+DecodedImage DecodeJpeg(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
+  CheckSinglePage(options, "JPEG");
   DecodedImage image;
   std::vector<std::uint8_t> raw;
   ErrorState error{};
-  if (!DecodeInto(bytes, image, raw, error))
+  if (!DecodeInto(bytes, options, image, raw, error))
     throw InputError(error.message);
   image.samples.assign(raw.begin(), raw.end());
   return image;

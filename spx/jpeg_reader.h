@@ -14,7 +14,7 @@ bool LooksLikeJpeg(const std::vector<std::uint8_t>& bytes);
 // short, corrupt entropy data) is taken as an error: libjpeg would otherwise
 // fill the missing part with gray and the labels would describe a picture
 // that is not in the file.
-DecodedImage DecodeJpeg(const std::vector<std::uint8_t>& bytes);
+DecodedImage DecodeJpeg(const std::vector<std::uint8_t>& bytes, const ReadOptions& options);
 
 }  // namespace spx
 

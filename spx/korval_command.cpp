@@ -21,7 +21,8 @@ const char kHelp[] =
     "      --connectivity N  4 or 8 (default 8)\n"
     "      --overlay PATH    region boundaries drawn over the image (.png)\n"
     "      --mean PATH       every region in its mean colour (.png)\n"
-    "  formats: -o FILE.png (16-bit labels), .npy (int32), .csv; --format png|npy|csv\n";
+    "  formats: -o FILE.png (16-bit labels), .tif (32-bit), .npy (int32), .csv;\n"
+    "           --format png|tif|npy|csv\n";
 
 }  // namespace
 
@@ -46,12 +47,10 @@ int RunKorvalCommand(const std::vector<std::string>& args) {
   parameters.connectivity = options.IntegerIn("connectivity", parameters.connectivity, 4, 8);
   if (parameters.connectivity != 4 && parameters.connectivity != 8)
     throw UsageError("--connectivity: expected 4 or 8, got " + *options.Value("connectivity"));
-  const int workers = WorkerCount(options);
-
   return RunSegmentationBatch(
-      "korval", options, workers,
+      "korval", options, parameters.regions,
       [&](const mexhost::Plugin& plugin, const Image& image) {
-        return RunKorval(plugin, image, parameters).map;
+        return RunKorval(plugin, image, parameters);
       });
 }
 

@@ -1,5 +1,7 @@
 // spx: runs the superpixel plug-in files on image files, through the
 // replacement host, one image or a whole data set over many threads.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "interruption.h"
 #include "spx_error.h"
 
 namespace {
@@ -18,13 +21,22 @@ const char kHelp[] =
     "  korval    superpixels by greedy graph clustering\n"
     "  pimbrel   superpixels grown from a seed grid\n"
     "  fennick   distance of each pixel to its region's boundary\n"
-    "Inputs: PNG (8/16-bit), JPEG, BMP, binary PGM/PPM; gray, RGB or RGBA (alpha dropped);\n"
-    "16-bit samples become round(v/257).  'spx COMMAND --help' lists a command's options.\n"
-    "Exit codes: 0 all written, 1 some input failed, 2 bad command line.\n";
+    "Inputs: PNG (8/16-bit), JPEG, BMP, binary PGM/PPM, TIFF (8/16-bit, strips or tiles);\n"
+    "gray, RGB or RGBA (alpha dropped); 16-bit samples become round(v/257).\n"
+    "'spx COMMAND --help' lists a command's options.\n"
+    "Exit codes: 0 all written, 1 some input failed, 2 bad command line,\n"
+    "130 interrupted (SIGINT), 143 terminated (SIGTERM).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks straight from and back to the system, at a fixed size: by
+  // default glibc raises the threshold as blocks are freed and then keeps
+  // an input's buffers in its worker thread's arena after the input is done,
+  // so that the process would grow beyond the sum of the running inputs'
+  // needs that the memory budget counts.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  spx::WatchForInterrupts();
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.empty()) throw spx::UsageError("no command given; try 'spx --help'");

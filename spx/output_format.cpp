@@ -15,25 +15,27 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-ArrayFormat FormatOfName(const std::string& name, bool pngAllowed) {
-  if (name == "png" && pngAllowed) return ArrayFormat::kPng;
+ArrayFormat FormatOfName(const std::string& name, bool labels) {
+  if (name == "png" && labels) return ArrayFormat::kPng;
+  if ((name == "tif" || name == "tiff") && labels) return ArrayFormat::kTiff;
   if (name == "npy") return ArrayFormat::kNpy;
   if (name == "csv") return ArrayFormat::kCsv;
   throw UsageError("unknown output format '" + name + "'; expected " +
-                   (pngAllowed ? "png, npy or csv" : "npy or csv"));
+                   (labels ? "png, tif, npy or csv" : "npy or csv"));
 }
 
-ArrayFormat FormatOfPath(const std::string& path, bool pngAllowed) {
+ArrayFormat FormatOfPath(const std::string& path, bool labels) {
   const std::string ext = LowerExtension(path);
-  if ((ext == ".png" && pngAllowed) || ext == ".npy" || ext == ".csv")
-    return FormatOfName(ext.substr(1), pngAllowed);
+  if (((ext == ".png" || ext == ".tif" || ext == ".tiff") && labels) || ext == ".npy" || ext == ".csv")
+    return FormatOfName(ext.substr(1), labels);
   throw UsageError("cannot tell the output format of '" + path + "' from its extension; expected " +
-                   (pngAllowed ? ".png, .npy or .csv" : ".npy or .csv"));
+                   (labels ? ".png, .tif, .tiff, .npy or .csv" : ".npy or .csv"));
 }
 
 const char* ExtensionOf(ArrayFormat format) {
   switch (format) {
     case ArrayFormat::kPng: return ".png";
+    case ArrayFormat::kTiff: return ".tif";
     case ArrayFormat::kNpy: return ".npy";
     case ArrayFormat::kCsv: return ".csv";
   }

@@ -5,12 +5,13 @@
 
 namespace spx {
 
-enum class ArrayFormat { kPng, kNpy, kCsv };
+enum class ArrayFormat { kPng, kTiff, kNpy, kCsv };
 
-// By the file name's extension, ignoring case; throws UsageError naming
-// `accepted` when the extension is none of them.
-ArrayFormat FormatOfPath(const std::string& path, bool pngAllowed);
-ArrayFormat FormatOfName(const std::string& name, bool pngAllowed);
+// By the file name's extension, ignoring case, or by a --format name; throws
+// UsageError naming the accepted ones.  Label maps may also be PNG or TIFF;
+// distances only .npy or CSV.
+ArrayFormat FormatOfPath(const std::string& path, bool labels);
+ArrayFormat FormatOfName(const std::string& name, bool labels);
 const char* ExtensionOf(ArrayFormat format);
 
 std::string LowerExtension(const std::string& path);

@@ -17,7 +17,8 @@ const char kHelp[] =
     "      --compactness C   weight of position against colour, >= 0 (default 10)\n"
     "      --overlay PATH    region boundaries drawn over the image (.png)\n"
     "      --mean PATH       every region in its mean colour (.png)\n"
-    "  formats: -o FILE.png (16-bit labels), .npy (int32), .csv; --format png|npy|csv\n";
+    "  formats: -o FILE.png (16-bit labels), .tif (32-bit), .npy (int32), .csv;\n"
+    "           --format png|tif|npy|csv\n";
 
 }  // namespace
 
@@ -42,12 +43,10 @@ int RunPimbrelCommand(const std::vector<std::string>& args) {
     return 0;
   }
   const PimbrelParameters parameters = ReadPimbrelParameters(options);
-  const int workers = WorkerCount(options);
-
   return RunSegmentationBatch(
-      "pimbrel", options, workers,
+      "pimbrel", options, parameters.regions,
       [&](const mexhost::Plugin& plugin, const Image& image) {
-        return RunPimbrel(plugin, image, parameters).map;
+        return RunPimbrel(plugin, image, parameters);
       });
 }
 

@@ -48,8 +48,9 @@ void FlushNothing(png_structp) {}
 
 // Everything between setjmp and the last libpng call lives in plain storage
 // owned by the caller, so the longjmp skips no destructor.
-bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
-                std::vector<std::uint8_t>& raw, std::vector<png_bytep>& rows, ErrorState& error) {
+bool DecodeInto(const std::vector<std::uint8_t>& bytes, const ReadOptions& options,
+                DecodedImage& image, std::vector<std::uint8_t>& raw, std::vector<png_bytep>& rows,
+                ErrorState& error) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
   if (png == nullptr) {
     std::snprintf(error.message, sizeof error.message, "out of memory");
@@ -63,6 +64,7 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
   }
   png_set_read_fn(png, &reader, ReadFromMemory);
   png_read_info(png, info);
+  const std::uint64_t fileRowBytes = png_get_rowbytes(png, info);  // before any transform
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   const int colorType = png_get_color_type(png, info);
@@ -74,6 +76,13 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, DecodedImage& image,
 
   try {
     CheckImageSize(width, height);
+    // Deflate expands at most 1032-fold: a header that promises more pixel
+    // data than the file can hold that way is refused before its rows are
+    // allocated.
+    if ((fileRowBytes + 1) * height > 1032 * std::uint64_t(bytes.size()))
+      throw InputError("its header describes " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels, more than its " + std::to_string(bytes.size()) + " bytes can hold");
+    ReportImageSize(options, width, height, bytes.size());
   } catch (const InputError& e) {
     std::snprintf(error.message, sizeof error.message, "%s", e.what());
     png_destroy_read_struct(&png, &info, nullptr);
@@ -99,12 +108,13 @@ bool LooksLikePng(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-DecodedImage DecodePng(const std::vector<std::uint8_t>& bytes) {
+DecodedImage DecodePng(const std::vector<std::uint8_t>& bytes, const ReadOptions& options) {
+  CheckSinglePage(options, "PNG");
   DecodedImage image;
   std::vector<std::uint8_t> raw;
   std::vector<png_bytep> rows;
   ErrorState error{};
-  if (!DecodeInto(bytes, image, raw, rows, error))
+  if (!DecodeInto(bytes, options, image, raw, rows, error))
     throw InputError(std::string("corrupt PNG: ") + error.message);
   const std::size_t count =
       static_cast<std::size_t>(image.width) * image.height * image.channels;

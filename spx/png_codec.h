@@ -14,7 +14,7 @@ bool LooksLikePng(const std::vector<std::uint8_t>& bytes);
 
 // Palettes become RGB, low bit depths become 8 bits; transparency chunks are
 // ignored (spx drops alpha anyway).  Throws InputError on damaged data.
-DecodedImage DecodePng(const std::vector<std::uint8_t>& bytes);
+DecodedImage DecodePng(const std::vector<std::uint8_t>& bytes, const ReadOptions& options);
 
 // `samples` row-major, interleaved; channels 1 or 3; bitDepth 8 or 16.
 std::vector<std::uint8_t> EncodePng(int width, int height, int channels, int bitDepth,

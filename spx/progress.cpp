@@ -29,7 +29,13 @@ Progress::Progress(std::size_t total, bool showBar)
 void Progress::Succeeded() {
   std::lock_guard<std::mutex> lock(mutex_);
   ++done_;
-  DrawLocked(done_ + failed_ == total_);
+  DrawLocked(done_ + failed_ + skipped_ == total_);
+}
+
+void Progress::Skipped() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++skipped_;
+  DrawLocked(done_ + failed_ + skipped_ == total_);
 }
 
 void Progress::Failed(const std::string& message) {
@@ -40,12 +46,40 @@ void Progress::Failed(const std::string& message) {
   DrawLocked(true);
 }
 
-void Progress::Summarise(const std::string& label) {
+void Progress::Warn(const std::string& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ClearLocked();
+  std::fprintf(stderr, "spx: %s\n", message.c_str());
+  DrawLocked(true);
+}
+
+void Progress::HeldBack() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++waiting_;
+  ++heldBackTotal_;
+  DrawLocked(true);
+}
+
+void Progress::Admitted() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --waiting_;
+  DrawLocked(true);
+}
+
+std::size_t Progress::heldBackTotal() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return heldBackTotal_;
+}
+
+void Progress::Summarise(const std::string& label, const std::string& note) {
   std::lock_guard<std::mutex> lock(mutex_);
   ClearLocked();
   const double seconds = SecondsSince(start_);
-  std::fprintf(stderr, "%s: %zu done, %zu failed of %zu in %.1f s (%.1f/s)\n", label.c_str(), done_,
-               failed_, total_, seconds, seconds > 0 ? (done_ + failed_) / seconds : 0.0);
+  const std::size_t finished = done_ + failed_ + skipped_;
+  const std::string skipped = skipped_ ? ", " + std::to_string(skipped_) + " skipped" : "";
+  std::fprintf(stderr, "%s: %zu done%s, %zu failed of %zu in %.1f s (%.1f/s)%s\n", label.c_str(), done_,
+               skipped.c_str(), failed_, total_, seconds, seconds > 0 ? finished / seconds : 0.0,
+               note.c_str());
 }
 
 void Progress::DrawLocked(bool force) {
@@ -53,7 +87,7 @@ void Progress::DrawLocked(bool force) {
   const auto now = std::chrono::steady_clock::now();
   if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
   lastDraw_ = now;
-  const std::size_t finished = done_ + failed_;
+  const std::size_t finished = done_ + failed_ + skipped_;
   const double seconds = SecondsSince(start_);
   const double rate = seconds > 0 ? finished / seconds : 0.0;
   constexpr int kWidth = 30;
@@ -61,8 +95,9 @@ void Progress::DrawLocked(bool force) {
   std::string bar(filled, '#');
   bar.append(kWidth - filled, '.');
   const std::string left = rate > 0 ? Clock((total_ - finished) / rate) : "--:--";
-  std::fprintf(stderr, "\r[%s] %zu/%zu  %.1f/s  %s left\x1b[K", bar.c_str(), finished, total_, rate,
-               left.c_str());
+  const std::string held = waiting_ ? "  " + std::to_string(waiting_) + " held back for memory" : "";
+  std::fprintf(stderr, "\r[%s] %zu/%zu  %.1f/s  %s left%s\x1b[K", bar.c_str(), finished, total_, rate,
+               left.c_str(), held.c_str());
   std::fflush(stderr);
 }
 

@@ -1,6 +1,7 @@
-// The progress bar of a batch on a terminal (count, rate, time left), the
-// error lines of failed inputs, and the summary line.  All of it goes to
-// stderr under one lock, so lines of different workers never interleave.
+// The progress bar of a batch on a terminal (count, rate, time left, inputs
+// held back for memory), the error and warning lines, and the summary
+// line.  All of it goes to stderr under one lock, so lines of different
+// workers never interleave.
 #ifndef SPX_PROGRESS_H
 #define SPX_PROGRESS_H
 
@@ -18,8 +19,17 @@ class Progress {
 
   void Succeeded();
   void Failed(const std::string& message);
-  // Clears the bar and prints "<label>: N done, M failed of T in S s (R/s)".
-  void Summarise(const std::string& label);
+  void Skipped();
+  // A line that counts nothing: "spx: <message>".
+  void Warn(const std::string& message);
+  // An input waits for memory / is admitted after waiting.
+  void HeldBack();
+  void Admitted();
+  // Clears the bar and prints "<label>: N done[, S skipped], M failed of T
+  // in S s (R/s)", then `note` when it is not empty.
+  void Summarise(const std::string& label, const std::string& note);
+
+  std::size_t heldBackTotal();
 
  private:
   void DrawLocked(bool force);
@@ -30,6 +40,9 @@ class Progress {
   const bool showBar_;
   std::size_t done_ = 0;
   std::size_t failed_ = 0;
+  std::size_t skipped_ = 0;
+  std::size_t waiting_ = 0;
+  std::size_t heldBackTotal_ = 0;
   const std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDraw_{};
 };

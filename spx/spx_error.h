@@ -4,7 +4,9 @@
 #ifndef SPX_ERROR_H
 #define SPX_ERROR_H
 
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 
 namespace spx {
 
@@ -17,6 +19,10 @@ class InputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Text taken from a file, fit for a one-line message: control bytes become
+// '?' and anything beyond `most` bytes "...".
+std::string Printable(const std::string& text, std::size_t most = 40);
 
 }  // namespace spx
 

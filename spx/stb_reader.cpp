@@ -17,21 +17,39 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-// stb reads zeros past the end of an uncompressed BMP; a file too short for
-// its own header's pixel array is refused here instead.
+std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+
+// stb reads zeros past the end of an uncompressed BMP, and takes pixels of
+// a compression it does not know as uncompressed: a 40-byte file could stand
+// for a picture of gigabytes.  A file too short for its own header's pixel
+// array, or of another compression than run-length (which stb refuses),
+// bit fields or none, is refused here instead.
 void CheckBmpLength(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < 34) throw InputError("corrupt BMP: file is truncated");
+  if (bytes.size() < 26) throw InputError("corrupt BMP: file is truncated");
   const std::uint32_t headerSize = Le32(bytes, 14);
-  if (headerSize < 40) return;  // the old OS/2 header; stb checks it itself
+  std::int64_t width = 0, height = 0;
+  std::uint32_t bitsPerPixel = 0;
+  if (headerSize == 12) {  // the old OS/2 header: 16-bit sizes, no compression
+    width = Le16(bytes, 18);
+    height = Le16(bytes, 20);
+    bitsPerPixel = Le16(bytes, 24);
+  } else {
+    if (bytes.size() < 34) throw InputError("corrupt BMP: file is truncated");
+    width = static_cast<std::int32_t>(Le32(bytes, 18));
+    height = static_cast<std::int32_t>(Le32(bytes, 22));
+    bitsPerPixel = Le16(bytes, 28);
+    const std::uint32_t compression = Le32(bytes, 30);
+    if (compression == 1 || compression == 2) return;  // run-length: stb refuses it
+    if (compression != 0 && compression != 3)
+      throw InputError("BMP with compression " + std::to_string(compression) +
+                       " is not supported; expected uncompressed or bit-field pixels");
+  }
+  const std::uint64_t columns = width < 0 ? -width : width;
+  const std::uint64_t rows = height < 0 ? -height : height;
+  // Sizes the plug-ins cannot take are refused later, depths stb refuses by stb.
+  if (columns > 65536 || rows > 65536 || bitsPerPixel > 32) return;
   const std::uint64_t offset = Le32(bytes, 10);
-  const auto width = static_cast<std::int32_t>(Le32(bytes, 18));
-  const auto height = static_cast<std::int32_t>(Le32(bytes, 22));
-  const std::uint32_t bitsPerPixel = bytes[28] | bytes[29] << 8;
-  const std::uint32_t compression = Le32(bytes, 30);
-  if (compression != 0 && compression != 3) return;  // run-length data has no fixed size
-  const std::uint64_t rowBytes = (std::uint64_t(width < 0 ? -std::int64_t(width) : width) *
-                                      bitsPerPixel + 31) / 32 * 4;
-  const std::uint64_t rows = height < 0 ? -std::int64_t(height) : height;
+  const std::uint64_t rowBytes = (columns * bitsPerPixel + 31) / 32 * 4;
   if (offset + rowBytes * rows > bytes.size())
     throw InputError("corrupt BMP: file is truncated (" + std::to_string(bytes.size()) +
                      " bytes; its header describes " + std::to_string(offset + rowBytes * rows) +
@@ -119,7 +137,9 @@ bool LooksLikePnm(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
 }
 
-DecodedImage DecodeWithStb(const std::vector<std::uint8_t>& bytes, const char* formatName) {
+DecodedImage DecodeWithStb(const std::vector<std::uint8_t>& bytes, const char* formatName,
+                           const ReadOptions& options) {
+  CheckSinglePage(options, formatName);
   PnmHeader pnm;
   if (LooksLikeBmp(bytes)) CheckBmpLength(bytes);
   if (LooksLikePnm(bytes)) pnm = ReadPnmHeader(bytes);
@@ -130,7 +150,7 @@ DecodedImage DecodeWithStb(const std::vector<std::uint8_t>& bytes, const char* f
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(data, length, &width, &height, &channels))
     throw InputError(std::string("corrupt ") + formatName + ": " + stbi_failure_reason());
-  CheckImageSize(width, height);
+  ReportImageSize(options, width, height, bytes.size());
   const bool sixteen = stbi_is_16_bit_from_memory(data, length) != 0;
 
   DecodedImage image;

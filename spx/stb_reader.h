@@ -12,7 +12,8 @@ namespace spx {
 bool LooksLikeBmp(const std::vector<std::uint8_t>& bytes);
 bool LooksLikePnm(const std::vector<std::uint8_t>& bytes);
 
-DecodedImage DecodeWithStb(const std::vector<std::uint8_t>& bytes, const char* formatName);
+DecodedImage DecodeWithStb(const std::vector<std::uint8_t>& bytes, const char* formatName,
+                           const ReadOptions& options);
 
 }  // namespace spx
 

@@ -40,6 +40,7 @@ std::vector<std::size_t> ShapeOf(const std::string& text) {
 std::size_t ElementSizeOf(const std::string& dtype) {
   if (dtype == "|u1") return 1;
   if (dtype == "<i4") return 4;
+  if (dtype == "<f8") return 8;
   return 0;
 }
 
@@ -77,7 +78,7 @@ NpyArray ReadNpy(const std::string& path) {
     throw std::runtime_error(path + ": expected a C-order array");
   const std::size_t elementSize = ElementSizeOf(array.dtype);
   if (elementSize == 0)
-    throw std::runtime_error(path + ": dtype " + array.dtype + " is neither |u1 nor <i4");
+    throw std::runtime_error(path + ": dtype " + array.dtype + " is not |u1, <i4 or <f8");
   array.shape = ShapeOf(FieldOf(header, "shape"));
   array.bytes.resize(array.ElementCount() * elementSize);
   in.read(array.bytes.data(), static_cast<std::streamsize>(array.bytes.size()));
@@ -85,12 +86,15 @@ NpyArray ReadNpy(const std::string& path) {
   return array;
 }
 
-void WriteNpyInt32(const std::string& path, const std::vector<std::size_t>& shape,
-                   const std::vector<std::int32_t>& values) {
+namespace {
+
+void WriteNpy(const std::string& path, const char* descr, const std::vector<std::size_t>& shape,
+              const void* data, std::size_t byteCount) {
   std::string dims;
   for (std::size_t d : shape) dims += std::to_string(d) + ", ";
   if (shape.size() > 1) dims.erase(dims.size() - 2);
-  std::string header = "{'descr': '<i4', 'fortran_order': False, 'shape': (" + dims + "), }";
+  std::string header =
+      std::string("{'descr': '") + descr + "', 'fortran_order': False, 'shape': (" + dims + "), }";
   // Version 1.0: magic, 2 version bytes, 2 length bytes, header padded to 64.
   const std::size_t unpadded = 10 + header.size() + 1;
   header.append((64 - unpadded % 64) % 64, ' ');
@@ -104,7 +108,18 @@ void WriteNpyInt32(const std::string& path, const std::vector<std::size_t>& shap
                                    static_cast<unsigned char>(header.size() >> 8)};
   out.write(reinterpret_cast<const char*>(length), 2);
   out.write(header.data(), static_cast<std::streamsize>(header.size()));
-  out.write(reinterpret_cast<const char*>(values.data()),
-            static_cast<std::streamsize>(values.size() * sizeof(std::int32_t)));
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(byteCount));
   if (!out) throw std::runtime_error(path + ": write failed");
+}
+
+}  // namespace
+
+void WriteNpyInt32(const std::string& path, const std::vector<std::size_t>& shape,
+                   const std::vector<std::int32_t>& values) {
+  WriteNpy(path, "<i4", shape, values.data(), values.size() * sizeof(std::int32_t));
+}
+
+void WriteNpyFloat64(const std::string& path, const std::vector<std::size_t>& shape,
+                     const std::vector<double>& values) {
+  WriteNpy(path, "<f8", shape, values.data(), values.size() * sizeof(double));
 }

@@ -80,6 +80,16 @@ def skimage_watershed(img, k, params):
     return watershed(sobel(rgb2gray(img)), markers=int(k), compactness=0.001)
 
 
+def spx_korval(img, k, params):
+    import spx  # the Python package of this build (run.py puts it on PYTHONPATH)
+    return spx.korval(img, int(k))
+
+
+def spx_pimbrel(img, k, params):
+    import spx
+    return spx.pimbrel(img, int(k), 10.0)[0]
+
+
 SEGMENTERS = {
     "opencv_slic": opencv_slic_family(cv2.ximgproc.SLIC),
     "opencv_slico": opencv_slic_family(cv2.ximgproc.SLICO),
@@ -88,6 +98,8 @@ SEGMENTERS = {
     "skimage_slic": skimage_slic,
     "skimage_felzenszwalb": skimage_felzenszwalb,
     "skimage_watershed": skimage_watershed,
+    "spx_korval": spx_korval,
+    "spx_pimbrel": spx_pimbrel,
 }
 
 

@@ -10,7 +10,7 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 SEGMENTERS = ["pimbrel", "korval", "opencv_slic", "opencv_slico", "opencv_seeds", "opencv_lsc",
-              "skimage_slic", "skimage_felzenszwalb", "skimage_watershed"]
+              "skimage_slic", "skimage_felzenszwalb", "skimage_watershed", "spx_pimbrel", "spx_korval"]
 GROWTH_SLACK = 0.05
 _PALETTE = plt.get_cmap("tab20").colors
 COLORS = {m: _PALETTE[(2 * n) % 20 + (n >= 10)]
@@ -133,6 +133,12 @@ def goals(data, speed):
     if r:
         lines.append(("skimage felzenszwalb time / korval time", "> 1", text,
                       verdict(worst[0] > 1) + f" (worst {fmt(worst[0])} at {worst[1]}, K={worst[2]})"))
+    for method in ("korval", "pimbrel"):
+        r = ratios(speed, lambda i, k, m=method: speed.seconds(f"spx_{m}", i, k),
+                   lambda i, k, m=method: speed.seconds(m, i, k))
+        text, _, _ = summary(r)
+        if r:
+            lines.append((f"spx.{method} (Python) time / {method} plug-in time", "about 1", text, "reported"))
     fr = fennick_rows(data)
     for label, select in (("superpixel maps (pimbrel's, K = 200 to 5000)", lambda m: m.startswith("pimbrel")),
                           ("maps with only a few regions (Voronoi, 2 and 4 cells)", lambda m: m.startswith("voronoi"))):
@@ -408,6 +414,8 @@ def write_report(data, out_dir, sample=None):
         "calibrated per K for quality; felzenszwalb takes no count, so its segment counts differ from K) and "
         "watershed on the Sobel gradient of the grey image (K markers, compactness 0.001). Colour "
         "conversions and gradients are inside the timed call.",
+        "- spx_korval and spx_pimbrel: the Python package's `spx.korval` and `spx.pimbrel` on the same "
+        "uint8 image as a numpy array (same parameters as the plug-ins), timed like the Python peers.",
         "- Floors, in `spx_compare`: korval's (a contiguous feature vector per pixel, the 8-connected edges "
         "with L1 distances, Gaussian similarities, loop weights and initial gains, a binary max-heap of all "
         "4N 24-byte edge records built bottom-up and popped empty, one gain re-evaluation per merge); "

@@ -27,9 +27,13 @@ UPSCALE_SOURCE = "rocket.jpg"
 OURS = ["korval", "pimbrel"]
 PEERS = ["opencv_slic", "opencv_slico", "opencv_seeds", "opencv_lsc", "skimage_slic",
          "skimage_felzenszwalb", "skimage_watershed"]
+# The Python package's functions, timed like the Python peers; their labels are
+# the plug-ins' (the Python tests check it), so they take no part in the
+# quality runs.
+PYTHON_OURS = ["spx_korval", "spx_pimbrel"]
 # Rough seconds per megapixel, only to start the longest jobs first.
 COST = {"korval": 6, "opencv_lsc": 4, "skimage_felzenszwalb": 4, "skimage_watershed": 1.2,
-        "skimage_slic": 1, "opencv_slico": 1, "opencv_slic": 0.7, "korval_floor": 2}
+        "skimage_slic": 1, "opencv_slico": 1, "opencv_slic": 0.7, "korval_floor": 2, "spx_korval": 6}
 PIMBREL_COMPACTNESS = 10.0
 LARGE_IMAGE = 1.0e6      # above this many pixels, warm up on a crop
 WARMUP_CROP = 512
@@ -206,15 +210,19 @@ def main(argv):
     timeout = 120 if quick else 1200
     available = [name for name in ("korval", "pimbrel", "fennick")
                  if name in args.plugins.split(",") and os.path.exists(os.path.join(mex, name + ".mexa64"))]
-    log(f"plug-ins found: {', '.join(available) or 'none'}; {args.jobs} measurements at a time")
+    python_package = os.path.join(build, "python")
+    python_ours = PYTHON_OURS if os.path.isdir(os.path.join(python_package, "spx")) else []
+    os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [python_package, os.environ.get("PYTHONPATH")]))
+    log(f"plug-ins found: {', '.join(available) or 'none'}; Python package: "
+        f"{'found' if python_ours else 'not built'}; {args.jobs} measurements at a time")
 
     images = speed_images(work, quick)
     largest = max(images, key=lambda i: i["height"] * i["width"])
     jobs = []
     for image in images:
         for k in ks:
-            for method in [m for m in OURS if m in available] + PEERS:
-                if method == "korval" and image is largest and not quick and k != 1000:
+            for method in [m for m in OURS if m in available] + PEERS + python_ours:
+                if method in ("korval", "spx_korval") and image is largest and not quick and k != 1000:
                     continue  # korval at the largest size only at K = 1000, to bound the run time
                 labels = None
                 if method == "pimbrel":

@@ -352,6 +352,28 @@ TEST_F(KorvalPlugin, SmallShapes) {
   }
 }
 
+// Found by fuzzing: no pixels, one side at the int32 limit.  Nothing is held
+// per row or column (a row table would take 16 GiB), and the clustering still
+// runs on its zero nodes, so a negative nC reports the empty heap.
+TEST_F(KorvalPlugin, ImageWithoutPixelsHoldsNothingPerRowOrColumn) {
+  mexhost::AllocationLimit smallBlocks;
+  smallBlocks.maxBlockBytes = 1 << 16;
+  for (const std::vector<std::size_t>& dims :
+       {std::vector<std::size_t>{2147483647, 0, 3}, std::vector<std::size_t>{0, 2147483647, 3}}) {
+    for (double nC : {1.0, -1.0}) {
+      const ArrayPtr emptyImage = mexhost::MakeArray(mxDOUBLE_CLASS, dims);
+      const ArrayPtr count = MakeScalar(nC);
+      testing::internal::CaptureStdout();
+      const mexhost::CallResult result = Call({emptyImage.get(), count.get()}, smallBlocks);
+      const std::string out = testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(result.ok()) << dims[0] << " x " << dims[1] << ": " << result.errorMessage;
+      EXPECT_EQ(mexhost::DimsOf(result.outputs[0].get()),
+                (std::vector<std::size_t>{dims[0], dims[1]}));
+      EXPECT_EQ(out, nC < 0 ? "Empty\n" : "") << dims[0] << " x " << dims[1];
+    }
+  }
+}
+
 TEST_F(KorvalPlugin, ComplexImageUsesItsRealPart) {
   const std::size_t count = 5 * 6 * 3;
   std::vector<double> real(count), imaginary(count);

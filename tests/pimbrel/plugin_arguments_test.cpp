@@ -154,7 +154,8 @@ TEST(PimbrelEntry, TruncatesTheRequestedCountTowardZero) {
 
 TEST(PimbrelEntry, ImageWithoutPixelsGivesAnEmptyMapOfItsShape) {
   for (const std::vector<std::size_t>& dims :
-       {std::vector<std::size_t>{0, 5}, {7, 0}, {0, 0}, {0, 4, 3}, {3, 0, 1000000}}) {
+       {std::vector<std::size_t>{0, 5}, {7, 0}, {0, 0}, {0, 4, 3}, {3, 0, 1000000}, {0, 65536, 3},
+        {65536, 0}}) {
     const ArrayPtr image = mexhost::MakeArray(mxUINT8_CLASS, dims);
     const ArrayPtr count = MakeScalar(50), weight = MakeScalar(1);
     const mexhost::CallResult result = Pimbrel().Call(2, {image.get(), count.get(), weight.get()});

@@ -126,7 +126,7 @@ void WritePnm(const std::string& path, int width, int height, int channels, int 
   WriteBytes(path, out);
 }
 
-void WriteJpeg(const std::string& path, const TestImage& image, int quality) {
+void WriteJpeg(const std::string& path, const TestImage& image, int quality, bool progressive) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw std::runtime_error("cannot write " + path);
   jpeg_compress_struct info;
@@ -140,6 +140,7 @@ void WriteJpeg(const std::string& path, const TestImage& image, int quality) {
   info.in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(image.pixels.data()) +

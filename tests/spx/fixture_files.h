@@ -26,8 +26,8 @@ void WriteBmp24(const std::string& path, const TestImage& rgb);
 // Binary PGM/PPM, 8-bit (maxval 255) or 16-bit (maxval 65535).
 void WritePnm(const std::string& path, int width, int height, int channels, int maxValue,
               const std::vector<std::uint16_t>& samples);
-// Baseline JPEG of a gray or RGB image.
-void WriteJpeg(const std::string& path, const TestImage& image, int quality);
+// JPEG of a gray or RGB image, baseline or progressive.
+void WriteJpeg(const std::string& path, const TestImage& image, int quality, bool progressive = false);
 // Pixels as libjpeg decodes them with its default settings.
 TestImage DecodeJpeg(const std::string& path);
 // An int32 label map as numpy saves it, in format version 1, 2 or 3, its

@@ -1,0 +1,118 @@
+#include "fennick_call.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "boundary_distance.h"
+#include "grids.h"
+#include "label_checks.h"
+#include "refusal.h"
+
+namespace spx_python {
+namespace {
+
+constexpr std::int32_t kNoLabel = -1;  // never a valid label, whatever the count
+
+// Whether the value is a whole number that int32 holds.
+template <typename T>
+bool HoldsInt32(T value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return true;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return value >= -2147483648.0 && value < 2147483648.0 && value == std::trunc(value);
+  } else if constexpr (std::is_signed_v<T>) {
+    return value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
+  } else {
+    return value <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+  }
+}
+
+// The labels in C order as int32; a label that int32 cannot hold becomes
+// kNoLabel, so that the one range check below finds it in its place.
+template <typename T>
+void CopyLabels(const ArrayView<2>& labels, std::vector<std::int32_t>& out) {
+  std::size_t i = 0;
+  for (std::size_t r = 0; r < labels.shape[0]; ++r) {
+    const char* row = labels.data + static_cast<std::ptrdiff_t>(r) * labels.strides[0];
+    for (std::size_t c = 0; c < labels.shape[1]; ++c) {
+      const T value = LoadElement<T>(row + static_cast<std::ptrdiff_t>(c) * labels.strides[1]);
+      out[i++] = HoldsInt32(value) ? static_cast<std::int32_t>(value) : kNoLabel;
+    }
+  }
+}
+
+// The labels themselves when they are an aligned, C-ordered int32 map, the
+// grid's own layout (the usual case); else null.
+const std::int32_t* GridLayoutLabels(const ArrayView<2>& labels) {
+  const bool cOrder = labels.strides[1] == static_cast<std::ptrdiff_t>(sizeof(std::int32_t)) &&
+                      labels.strides[0] ==
+                          static_cast<std::ptrdiff_t>(sizeof(std::int32_t) * labels.shape[1]);
+  const bool aligned = reinterpret_cast<std::uintptr_t>(labels.data) % alignof(std::int32_t) == 0;
+  return labels.type == ElementType::kInt32 && cOrder && aligned
+             ? reinterpret_cast<const std::int32_t*>(labels.data)
+             : nullptr;
+}
+
+// The label at (row, col) as the caller gave it, for the refusal.
+std::string OriginalLabel(const ArrayView<2>& labels, std::size_t row, std::size_t col) {
+  const char* at = labels.data + static_cast<std::ptrdiff_t>(row) * labels.strides[0] +
+                   static_cast<std::ptrdiff_t>(col) * labels.strides[1];
+  return VisitElementType(labels.type, [&](auto element) {
+    return std::to_string(+LoadElement<decltype(element)>(at));
+  });
+}
+
+}  // namespace
+
+std::vector<double> FennickDistances(const ArrayView<2>& labels, double regionCount,
+                                     const char* countName) {
+  const std::size_t rows = labels.shape[0];
+  const std::size_t cols = labels.shape[1];
+  if (!fennick::ImageSizeFits(rows, cols))
+    RefuseValue("the label map is %zu x %zu pixels; at most 2147483647 pixels are supported", rows,
+                cols);
+  if (!fennick::RegionCountInRange(regionCount))
+    RefuseValue("%s is %.17g; expected a count from 0 to 2147483647", countName, regionCount);
+  const auto count = static_cast<std::int32_t>(regionCount);
+
+  // Checked where they lie, then copied into the grid once; labels of other
+  // types or layouts are converted first and checked in the copy.
+  const std::size_t pixelCount = rows * cols;
+  const std::int32_t* direct = GridLayoutLabels(labels);
+  std::vector<std::int32_t> converted;
+  if (direct == nullptr) {
+    converted.resize(pixelCount);
+    VisitElementType(labels.type,
+                     [&](auto element) { CopyLabels<decltype(element)>(labels, converted); });
+  }
+  const std::ptrdiff_t bad =
+      fennick::FirstLabelOutside(direct != nullptr ? direct : converted.data(), pixelCount, count);
+  if (bad >= 0) {
+    const std::size_t row = static_cast<std::size_t>(bad) / cols;
+    const std::size_t col = static_cast<std::size_t>(bad) % cols;
+    const std::string label = OriginalLabel(labels, row, col);
+    if (count == 0)
+      RefuseValue("labels[%zu, %zu] is %s, but %s is 0, which admits no label; expected a "
+                  "count above the largest label",
+                  row, col, label.c_str(), countName);
+    RefuseValue("labels[%zu, %zu] is %s; labels must lie in 0 to %d (%s = %d)", row, col, label.c_str(),
+                count - 1, countName, count);
+  }
+
+  const fennick::LabelGrid labelGrid{
+      static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols),
+      direct != nullptr ? std::vector<std::int32_t>(direct, direct + pixelCount)
+                        : std::move(converted)};
+  fennick::DistanceGrid distanceGrid{labelGrid.rows, labelGrid.cols,
+                                     std::vector<double>(pixelCount)};
+  fennick::ComputeBoundaryDistances(labelGrid, distanceGrid);
+  return std::move(distanceGrid.distances);
+}
+
+}  // namespace spx_python

@@ -1,0 +1,62 @@
+#include "pimbrel_call.h"
+
+#include <cstddef>
+
+#include "channel_planes.h"
+#include "grow_superpixels.h"
+#include "image_limits.h"
+#include "refusal.h"
+
+namespace spx_python {
+namespace {
+
+void CheckImageSize(const ArrayView<3>& image) {
+  const std::size_t rows = image.shape[0];
+  const std::size_t cols = image.shape[1];
+  if (!SidesFit(rows, cols))
+    RefuseValue("the image is %zu x %zu pixels; at most 65536 rows and 65536 columns are "
+                "supported",
+                rows, cols);
+  if (rows * cols > kPimbrelMaxPixels)
+    RefuseValue("the image has %zu pixels; at most 2147483647 are supported", rows * cols);
+  if (!PlanesFit(rows * cols, image.shape[2]))
+    RefuseValue("the image has %zu channels of %zu pixels each; that is more values than can "
+                "be held",
+                image.shape[2], rows * cols);
+}
+
+}  // namespace
+
+PimbrelResult PimbrelLabels(const ArrayView<3>& image, std::int32_t requestedCount,
+                            double compactness) {
+  CheckImageSize(image);
+  PimbrelResult result;
+  const std::size_t height = image.shape[0];
+  const std::size_t width = image.shape[1];
+  const std::size_t channels = image.shape[2];
+  const std::size_t pixelCount = height * width;
+  // An image without pixels has no seeds to lay out.
+  if (pixelCount == 0) return result;
+
+  std::vector<double> values(pixelCount * channels);
+  ChannelPlanes planes;
+  planes.plane.resize(channels);
+  for (std::size_t c = 0; c < channels; ++c) {
+    double* plane = values.data() + c * pixelCount;
+    planes.plane[c] = plane;
+    for (std::size_t y = 0; y < height; ++y) {
+      const char* row = image.data + static_cast<std::ptrdiff_t>(y) * image.strides[0] +
+                        static_cast<std::ptrdiff_t>(c) * image.strides[2];
+      for (std::size_t x = 0; x < width; ++x)
+        plane[y * width + x] = static_cast<double>(
+            LoadElement<std::uint8_t>(row + static_cast<std::ptrdiff_t>(x) * image.strides[1]));
+    }
+  }
+  result.labels.resize(pixelCount);
+  GrowSuperpixels(planes, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                  static_cast<std::int32_t>(channels), result.labels.data(), result.labelCount,
+                  requestedCount, compactness);
+  return result;
+}
+
+}  // namespace spx_python

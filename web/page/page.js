@@ -1,0 +1,166 @@
+// The page: a photo in, its superpixels, their mean colours and fennick's
+// distances out, all computed by the module in a worker.
+import { startSpxWorker } from './spx/worker_client.js';
+import { decodeImageFile } from './decode.js';
+import { labelsNpy, labelsPng, distancesNpy } from './label_files.js';
+import { drawBoundaries, paintMeanColours, renderHeatmap } from './render.js';
+
+const element = (id) => document.getElementById(id);
+const spx = startSpxWorker();
+
+// What scripts and tests read (README, "The page"): the state ('idle',
+// 'busy', 'done' or 'error'), the number of runs finished (with a result or
+// an error), the last error's text and the last result.
+const published = { state: 'idle', finished: 0, error: null, result: null };
+window.spxPage = published;
+
+let picture = null;
+let latestRun = 0;
+let downloadUrls = [];
+
+function setState(state, message) {
+  if (state === 'done' || state === 'error') published.finished += 1;
+  published.state = state;
+  document.body.dataset.state = state;
+  element('status').textContent = message;
+}
+
+function fail(error) {
+  const text = error.code ? `${error.code}: ${error.message}` : error.message;
+  published.error = text;
+  element('error').textContent = text;
+  element('error').hidden = false;
+  setState('error', 'Stopped: see the message below.');
+}
+
+function paint(id, imageData) {
+  const canvas = element(id);
+  canvas.width = imageData.width;
+  canvas.height = imageData.height;
+  canvas.getContext('2d').putImageData(imageData, 0, 0);
+}
+
+function clearPictures() {
+  for (const id of ['overlay', 'mosaic', 'heatmap']) {
+    element(id).width = 0;
+    element(id).height = 0;
+  }
+  element('downloads').hidden = true;
+  element('region-count').textContent = '–';
+  element('time').textContent = '–';
+}
+
+function readParameters(algorithm) {
+  const number = (id) => element(id).valueAsNumber;
+  if (algorithm === 'pimbrel') return { regions: number('pimbrel-regions'), compactness: number('pimbrel-compactness') };
+  return {
+    regions: number('korval-regions'),
+    lambda: number('korval-lambda'),
+    sigma: number('korval-sigma'),
+    connectivity: Number(element('korval-connectivity').value),
+  };
+}
+
+async function offerDownloads(stem, labels, distances, width, height) {
+  for (const url of downloadUrls) URL.revokeObjectURL(url);
+  const png = await labelsPng(labels, width, height);
+  const links = [
+    ['download-png', png, `${stem}_labels.png`],
+    ['download-npy', labelsNpy(labels, width, height), `${stem}_labels.npy`],
+    ['download-distances', distancesNpy(distances, width, height), `${stem}_distances.npy`],
+  ];
+  downloadUrls = [];
+  for (const [id, blob, name] of links) {
+    const link = element(id);
+    link.hidden = blob === null;  // labels above 65535 do not fit a 16-bit PNG
+    if (blob === null) continue;
+    const url = URL.createObjectURL(blob);
+    downloadUrls.push(url);
+    link.href = url;
+    link.download = name;
+  }
+  element('downloads').hidden = false;
+}
+
+async function segment() {
+  if (picture === null) return;
+  const run = ++latestRun;
+  const algorithm = element('algorithm').value;
+  const options = readParameters(algorithm);
+  const { width, height } = picture;
+  element('error').hidden = true;
+  published.error = null;
+  setState('busy', `${algorithm} is segmenting ${picture.name} (${width} x ${height})…`);
+  try {
+    const started = performance.now();
+    const { labels, count } = await spx[algorithm](picture.image, options);
+    const milliseconds = performance.now() - started;
+    const fennickStarted = performance.now();
+    const { distances } = await spx.fennick(labels, { width, height, count });
+    const fennickMilliseconds = performance.now() - fennickStarted;
+    if (run !== latestRun) return;  // a later run took over
+
+    paint('overlay', drawBoundaries(picture.rgba, labels, width, height));
+    const mosaic = paintMeanColours(picture.rgba, labels, width, height);
+    paint('mosaic', mosaic.image);
+    paint('heatmap', renderHeatmap(distances, width, height));
+    element('region-count').textContent = String(mosaic.regions);
+    element('time').textContent = `${algorithm} ${milliseconds.toFixed(0)} ms, fennick ${fennickMilliseconds.toFixed(0)} ms`;
+    const stem = `${picture.name.replace(/\.[^.]*$/, '')}_${algorithm}`;
+    await offerDownloads(stem, labels, distances, width, height);
+    published.result = {
+      file: picture.name, algorithm, options, width, height, channels: picture.channels,
+      labels, count, regions: mosaic.regions, distances, milliseconds, fennickMilliseconds,
+    };
+    setState('done', `${algorithm}: ${mosaic.regions} regions in ${picture.name}.`);
+  } catch (error) {
+    if (run === latestRun) fail(error);
+  }
+}
+
+async function load(file) {
+  latestRun += 1;
+  picture = null;
+  published.result = null;
+  element('run').disabled = true;
+  element('error').hidden = true;
+  clearPictures();
+  setState('busy', `Decoding ${file.name}…`);
+  try {
+    picture = await decodeImageFile(file);
+  } catch (error) {
+    fail(error);
+    return;
+  }
+  paint('overlay', new ImageData(picture.rgba, picture.width, picture.height));
+  element('run').disabled = false;
+  await segment();
+}
+
+element('file').addEventListener('change', (event) => {
+  const [file] = event.target.files;
+  if (file) load(file);
+});
+
+const drop = element('drop');
+drop.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  drop.classList.add('over');
+});
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  const [file] = event.dataTransfer.files;
+  if (file) load(file);
+});
+
+element('algorithm').addEventListener('change', () => {
+  for (const fieldset of document.querySelectorAll('fieldset[data-for]'))
+    fieldset.hidden = fieldset.dataset.for !== element('algorithm').value;
+});
+
+element('parameters').addEventListener('submit', (event) => {
+  event.preventDefault();
+  segment();
+});

@@ -1,0 +1,137 @@
+// The page in a real headless Chromium, driven through its own controls: the
+// labels and distances it holds and the files it offers equal spx's for the
+// same photo; a refused parameter and a corrupt file show their message; no
+// console error appears.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { downloadBytes, finishRun, launchChromium, openPage, pageResult, serve } from '../support/browser.js';
+import { asymmetricImage, readLabelPng, withLinearGamma, writePng } from '../support/images.js';
+import { differences } from '../support/module.js';
+import { scratchDir, spx } from '../support/native.js';
+import { samples, siteDir } from '../support/paths.js';
+
+let server;
+let chromium;
+let page;
+let problems;
+const dir = scratchDir('page');
+
+before(async () => {
+  server = await serve(siteDir);
+  chromium = await launchChromium();
+  ({ page, problems } = await openPage(chromium.browser, server.url));
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+function assertSame(actual, expected, what) {
+  const found = differences(actual, expected);
+  assert.equal(found, null, `${what}: ${found}`);
+}
+
+const upload = (file) => finishRun(page, async () => (await page.$('#file')).uploadFile(file));
+
+async function setValue(selector, value) {
+  await page.$eval(selector, (input, v) => {
+    input.value = v;
+  }, String(value));
+}
+
+test('a photo segmented by pimbrel on loading: spx\'s labels, distances and files', async () => {
+  const photo = path.join(samples, 'coffee.png');
+  assert.deepEqual(await upload(photo), { state: 'done', error: null });
+  const result = await pageResult(page);
+  assert.equal(result.algorithm, 'pimbrel');
+  const labelFile = path.join(dir, 'coffee.npy');
+  assertSame(result.labels, spx(['pimbrel', '-k', '200', '--compactness', '10', photo], labelFile), 'labels');
+  const distanceFile = path.join(dir, 'coffee_distances.npy');
+  assertSame(result.distances, spx(['fennick', '--from', 'pimbrel', '-k', '200', photo], distanceFile), 'distances');
+  assert.equal(await page.$eval('#region-count', (e) => e.textContent), String(new Set(result.labels).size));
+
+  assert.deepEqual(await downloadBytes(page, '#download-npy'), fs.readFileSync(labelFile));
+  assert.deepEqual(await downloadBytes(page, '#download-distances'), fs.readFileSync(distanceFile));
+  const png = readLabelPng(await downloadBytes(page, '#download-png'));
+  assert.deepEqual([png.width, png.height], [600, 400]);
+  assertSame(png.labels, result.labels, 'PNG labels');
+});
+
+test('korval through the controls, on a photo with a colour profile', async () => {
+  const photo = path.join(samples, 'chelsea.png');
+  await upload(photo);
+  await page.select('#algorithm', 'korval');
+  await setValue('#korval-regions', 120);
+  await setValue('#korval-lambda', 1.5);
+  await page.select('#korval-connectivity', '4');
+  assert.deepEqual(await finishRun(page, () => page.click('#run')), { state: 'done', error: null });
+  const result = await pageResult(page);
+  assert.equal(result.algorithm, 'korval');
+  const expected = spx(['korval', '-k', '120', '--lambda', '1.5', '--sigma', '5', '--connectivity', '4', photo],
+    path.join(dir, 'chelsea.npy'));
+  assertSame(result.labels, expected, 'labels');
+});
+
+test('a PNG declaring another gamma: decoded without colour management, as spx decodes it', async () => {
+  const file = path.join(dir, 'linear.png');
+  writePng(file, asymmetricImage(64, 41, 3));
+  fs.writeFileSync(file, withLinearGamma(fs.readFileSync(file)));
+  await page.select('#algorithm', 'pimbrel');
+  await setValue('#pimbrel-regions', 30);
+  assert.equal((await upload(file)).state, 'done');
+  const expected = spx(['pimbrel', '-k', '30', '--compactness', '10', file], path.join(dir, 'linear.npy'));
+  assertSame((await pageResult(page)).labels, expected, 'labels');
+});
+
+test('a gray PNG: one channel as spx reads it; korval refuses it on the page', async () => {
+  const file = path.join(dir, 'gray.png');
+  writePng(file, asymmetricImage(57, 31, 1));
+  await page.select('#algorithm', 'pimbrel');
+  await setValue('#pimbrel-regions', 40);
+  await setValue('#pimbrel-compactness', 5);
+  assert.equal((await upload(file)).state, 'done');
+  const result = await pageResult(page);
+  assert.equal(result.channels, 1);
+  assertSame(result.labels, spx(['pimbrel', '-k', '40', '--compactness', '5', file], path.join(dir, 'gray.npy')), 'labels');
+
+  await page.select('#algorithm', 'korval');
+  const { state, error } = await finishRun(page, () => page.click('#run'));
+  assert.equal(state, 'error');
+  assert.match(error, /^korval:size: korval takes images of 2 or more channels/);
+  assert.equal(await page.$eval('#error', (e) => !e.hidden && e.textContent), error);
+});
+
+test('a file dropped on the page', async () => {
+  const file = path.join(dir, 'dropped.png');
+  writePng(file, asymmetricImage(45, 28, 3, 7));
+  await page.select('#algorithm', 'pimbrel');
+  await setValue('#pimbrel-regions', 25);
+  await setValue('#pimbrel-compactness', 10);
+  const drop = (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], 'dropped.png', { type: 'image/png' }));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  };
+  assert.equal((await finishRun(page, () => page.evaluate(drop, fs.readFileSync(file).toString('base64')))).state, 'done');
+  const result = await pageResult(page);
+  assert.equal(result.file, 'dropped.png');
+  assertSame(result.labels, spx(['pimbrel', '-k', '25', file], path.join(dir, 'dropped.npy')), 'labels');
+});
+
+test('a corrupt file shows its message', async () => {
+  const file = path.join(dir, 'broken.png');
+  fs.writeFileSync(file, Buffer.concat([fs.readFileSync(path.join(samples, 'coffee.png')).subarray(0, 300), Buffer.alloc(64, 7)]));
+  const { state, error } = await upload(file);
+  assert.equal(state, 'error');
+  assert.match(error, /broken\.png: the browser cannot decode this file/);
+  assert.equal(await page.$eval('#error', (e) => !e.hidden && e.textContent), error);
+});
+
+test('no console error or uncaught exception on the way', () => {
+  assert.deepEqual(problems, []);
+});
