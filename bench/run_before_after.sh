@@ -6,8 +6,11 @@
 # taken from git into the build folder and built there; the two builds take
 # turns, every measurement in its own process pinned to one CPU.
 #   bench/run_before_after.sh [build-dir] [--base REV] [--rounds N] [--core CPU] [--jobs N]
+#                             [--table FILE]
 # Default base: 0df1cf0, the code before the heap and memory changes.  Writes
-# <build-dir>/before-after/before_after.md (and .json) and prints the table.
+# the table to bench/results/BEFORE_AFTER.md (--table FILE elsewhere), every
+# raw figure to <build-dir>/before-after/before_after.json, and prints the
+# table.
 # About 10 minutes with 3 rounds on an idle machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,12 +19,14 @@ base=0df1cf0
 rounds=3
 core=()
 jobs=$(nproc)
+table="$root/bench/results/BEFORE_AFTER.md"
 while [ $# -gt 0 ]; do
   case "$1" in
     --base) base="$2"; shift ;;
     --rounds) rounds="$2"; shift ;;
     --core) core=(--core "$2"); shift ;;
     --jobs) jobs="$2"; shift ;;
+    --table) table=$(realpath -m "$2"); shift ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) build=$(realpath -m "$1") ;;
   esac
@@ -59,4 +64,4 @@ exec "$python" "$root/bench/compare/before_after.py" \
   --before-timer "$before/merge_loop_timer" --after-timer "$build/bin/merge_loop_timer" \
   --label-before "$(git -C "$root" log -1 --format='%h %s' "$revision" | cut -c1-60)" \
   --label-after "$(git -C "$root" log -1 --format='%h' HEAD)$(git -C "$root" diff --quiet HEAD || echo ' + changes')" \
-  --out "$build/before-after" --rounds "$rounds" "${core[@]}"
+  --out "$build/before-after" --table "$table" --rounds "$rounds" "${core[@]}"

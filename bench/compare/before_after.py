@@ -2,8 +2,8 @@
 korval, the korval and pimbrel plug-in calls, and korval's peak memory, each
 measurement in its own process pinned to one core, the two builds taking turns
 (which one goes first alternates by round).  Prints a table of medians and
-ratios and writes it, with every raw figure, into the output folder.  Called by
-bench/run_before_after.sh."""
+ratios, writes it where --table says and every raw figure into the output
+folder.  Called by bench/run_before_after.sh."""
 import argparse
 import json
 import os
@@ -80,7 +80,8 @@ def main():
     parser.add_argument("--after-timer", required=True)
     parser.add_argument("--label-before", default="before")
     parser.add_argument("--label-after", default="after")
-    parser.add_argument("--out", required=True)
+    parser.add_argument("--out", required=True, help="folder of the raw figures and the images")
+    parser.add_argument("--table", required=True, help="where the table of medians and ratios goes")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--korval-4k-rounds", type=int, default=1)
     parser.add_argument("--core", type=int, default=None)
@@ -126,7 +127,7 @@ def main():
 
     table = render(results, args.label_before, args.label_after, core, perf)
     print(table)
-    with open(os.path.join(args.out, "before_after.md"), "w") as f:
+    with open(args.table, "w") as f:
         f.write(table)
     with open(os.path.join(args.out, "before_after.json"), "w") as f:
         json.dump({"core": core, "results": results}, f, indent=1)
