@@ -38,7 +38,8 @@ version = project_version()
 core = Extension(
     "spx._core",
     sources=sources("python/src") + [s for c in CORES for s in sources(c, ["entry.cpp"])],
-    include_dirs=["python/src"] + CORES + pybind11_include(),
+    # host/ for the cores' memory hints (memory_hints.h), which call no host.
+    include_dirs=["python/src"] + CORES + ["host"] + pybind11_include(),
     define_macros=[("SPX_VERSION", f'"{version}"')],
     # Results are compared bit for bit with the plug-ins: IEEE arithmetic
     # only, no fused multiply-add, as in the CMake build.

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "libm_symbol_versions.h"
+#include "memory_hints.h"
 
 void ComputeSimilarities(PixelGraph& graph, double kernelSigma, std::int32_t kernelOff) {
   if (kernelOff == 0) ApplyGaussianKernel(graph, kernelSigma);
@@ -18,7 +19,9 @@ void ApplyGaussianKernel(PixelGraph& graph, double sigma) {
 }
 
 std::vector<double> ComputeLoopWeights(std::int32_t nodeCount, const PixelGraph& graph) {
-  std::vector<double> loopWeights(static_cast<std::size_t>(nodeCount), 0.0);
+  // Every re-evaluation reads the entries of an edge's two end nodes.
+  std::vector<double> loopWeights;
+  AssignAdvised(loopWeights, static_cast<std::size_t>(nodeCount), 0.0);
   for (std::int32_t j = 0; j < graph.edgeCount; ++j) {
     const GraphEdge& edge = graph.edges[static_cast<std::size_t>(j)];
     loopWeights[static_cast<std::size_t>(edge.a)] += edge.w;

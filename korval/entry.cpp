@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "mex_binding.h"
@@ -132,7 +133,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   {
     PixelFeatureGrid grid;
     FillGrid(grid, mxGetPr(prhs[0]), height, width, channels);
-    labels = SegmentPixels(grid, channels, args);
+    labels = SegmentPixels(std::move(grid), channels, args);
   }
 
   plhs[0] = mxCreateDoubleMatrix_700(height, width, mxREAL);

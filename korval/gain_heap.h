@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "balance_terms.h"
 #include "graph_edge.h"
 #include "vant_disjoint_set.h"
 
@@ -17,10 +18,16 @@ struct GainHeap {
   const VANTDisjointSet* disjointSet = nullptr;
   const double* loopWeights = nullptr;
   double balanceWeight = 0.0;
+  // Set sizes' balance terms for disjointSet's element count, where kept.
+  BalanceTerms balanceTerms;
 
   // Slot j + 1 holds a copy of edges[j]; the heap is not ordered until
   // Heapify runs.  edgeCount must stay below the int32 maximum.
   GainHeap(const GraphEdge* edges, std::int32_t edgeCount);
+  // The same, built in the storage of the first edgeCount records of
+  // `edges`, which the heap takes over: a graph's edge array has room for
+  // more records than it holds, so the heap needs no second array.
+  GainHeap(std::vector<GraphEdge>&& edges, std::int32_t edgeCount);
 
   void Heapify();
   // Moves slot k down while a child has a strictly greater gain; between two
@@ -29,6 +36,8 @@ struct GainHeap {
   // Recomputes slot i's gain from the current sets and loop weights; returns
   // 1 when it equals the stored gain bit for bit, else 0.
   std::int32_t RefreshGain(std::int32_t i);
+  // Starts fetching what RefreshGain(i) reads besides the slot itself.
+  void PrefetchRefresh(std::int32_t i) const;
 };
 
 #endif

@@ -14,14 +14,24 @@ double EntropyGain(double w, double restA, double restB) {
   return std::isnan(g) ? 0.0 : g;
 }
 
-double BalanceGain(std::int32_t n, std::int32_t sizeA, std::int32_t sizeB) {
-  const double pA = static_cast<double>(sizeA) / static_cast<double>(n);
-  const double pB = static_cast<double>(sizeB) / static_cast<double>(n);
-  const double q = pB + pA;
-  double t = std::log(pA) * pA;
+double SizeShare(std::int32_t size, std::int32_t n) {
+  return static_cast<double>(size) / static_cast<double>(n);
+}
+
+double ShareTerm(double share) { return std::log(share) * share; }
+
+double BalanceGainOfShares(double shareA, double termA, double shareB, double termB) {
+  const double q = shareB + shareA;
+  double t = termA;
   t = t - std::log(q) * q;
-  t = t + std::log(pB) * pB;
+  t = t + termB;
   return t / std::log(2.0) + 1.0;
+}
+
+double BalanceGain(std::int32_t n, std::int32_t sizeA, std::int32_t sizeB) {
+  const double pA = SizeShare(sizeA, n);
+  const double pB = SizeShare(sizeB, n);
+  return BalanceGainOfShares(pA, ShareTerm(pA), pB, ShareTerm(pB));
 }
 
 double MergeGain(double balance, double balanceWeight, double entropy) {

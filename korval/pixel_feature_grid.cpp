@@ -26,6 +26,14 @@ double* PixelFeatureGrid::Components(std::int32_t y, std::int32_t x, std::int32_
   return features.data() + pixel * static_cast<std::size_t>(channelCount);
 }
 
+void PixelFeatureGrid::Release() noexcept {
+  std::vector<double>().swap(features);
+  std::vector<const double*>().swap(cells);
+  std::vector<const double* const*>().swap(rows);
+  width = 0;
+  height = 0;
+}
+
 double PixelFeatureGrid::FeatureDistance(const double* a, const double* b,
                                          std::int32_t channelCount) {
   double sum = 0.0;

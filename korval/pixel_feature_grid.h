@@ -20,6 +20,8 @@ struct PixelFeatureGrid {
   // points every cell at its vector; the caller then writes the components.
   void Allocate(std::int32_t gridWidth, std::int32_t gridHeight, std::int32_t channelCount);
   double* Components(std::int32_t y, std::int32_t x, std::int32_t channelCount);
+  // Frees the vectors and both views and leaves a 0 × 0 grid.
+  void Release() noexcept;
 
   // Sum of |a[k] − b[k]| for k in increasing order; 0.0 when channelCount ≤ 0.
   static double FeatureDistance(const double* a, const double* b, std::int32_t channelCount);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "memory_hints.h"
+
 void PixelGraph::Build(const PixelFeatureGrid& grid, std::int32_t channelCount,
                        std::int32_t conn8) {
   width = grid.width;
@@ -10,7 +12,8 @@ void PixelGraph::Build(const PixelFeatureGrid& grid, std::int32_t channelCount,
   nodeCount = width * height;
   const bool eightConnected = conn8 == 1;
   const std::size_t room = static_cast<std::size_t>(nodeCount) * (eightConnected ? 4u : 2u);
-  edges.assign(room, GraphEdge{0, 0, 0.0, 0.0});
+  // The clustering later reaches these records at scattered slots.
+  AssignAdvised(edges, room, GraphEdge{0, 0, 0.0, 0.0});
   edgeCount = 0;
   // One side may be 0 and the other near 2^31: no pixel, no row to walk.
   if (nodeCount == 0) return;

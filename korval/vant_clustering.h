@@ -34,6 +34,12 @@ class VANTLazyGreedy final : public VANTClustering {
                                                  std::int32_t kernelOff, double kernelSigma,
                                                  double balanceLambda,
                                                  std::int32_t targetCount) override;
+  // The same partition from a graph that is not needed afterwards: the heap is
+  // built in the graph's own edge array, which the graph gives up (it is left
+  // without edges), so that no copy of the edges is ever held.
+  std::unique_ptr<VANTDisjointSet> RunClustering(std::int32_t nodeCount, PixelGraph&& graph,
+                                                 std::int32_t kernelOff, double kernelSigma,
+                                                 double balanceLambda, std::int32_t targetCount);
 };
 
 #endif

@@ -2,18 +2,19 @@
 
 #include <cstddef>
 
-VANTDisjointSet::VANTDisjointSet(std::int32_t n)
-    : elementSet(static_cast<std::size_t>(n)),
-      setSize(static_cast<std::size_t>(n), 1),
-      setMembers(static_cast<std::size_t>(n)),
-      setCount(n),
-      elementCount(n),
-      memberNodes(static_cast<std::size_t>(n)) {
+#include "memory_hints.h"
+
+VANTDisjointSet::VANTDisjointSet(std::int32_t n) : setCount(n), elementCount(n) {
+  // Find and Join reach these arrays at scattered elements.
+  const std::size_t count = static_cast<std::size_t>(n);
+  AssignAdvised(elementSet, count, std::int32_t{0});
+  AssignAdvised(setSize, count, std::int32_t{1});
+  AssignAdvised(setMembers, count, MemberList{kNoMember, kNoMember, 0});
+  AssignAdvised(nextMember, count, kNoMember);
   for (std::int32_t i = 0; i < n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     elementSet[k] = i;
-    memberNodes[k] = MemberNode{i, nullptr};
-    setMembers[k] = MemberList{&memberNodes[k], &memberNodes[k], 1};
+    setMembers[k] = MemberList{i, i, 1};
   }
 }
 
@@ -21,7 +22,7 @@ void VANTDisjointSet::Release() noexcept {
   std::vector<std::int32_t>().swap(elementSet);
   std::vector<std::int32_t>().swap(setSize);
   std::vector<MemberList>().swap(setMembers);
-  std::vector<MemberNode>().swap(memberNodes);
+  std::vector<std::int32_t>().swap(nextMember);
 }
 
 void VANTDisjointSet::Set(std::int32_t element, std::int32_t id) {
@@ -44,13 +45,13 @@ std::int32_t VANTDisjointSet::Join(std::int32_t x, std::int32_t y) {
 
   MemberList& kept = setMembers[static_cast<std::size_t>(winner)];
   MemberList& absorbed = setMembers[static_cast<std::size_t>(loser)];
-  for (MemberNode* node = absorbed.head; node != nullptr; node = node->next)
-    elementSet[static_cast<std::size_t>(node->element)] = winner;
+  for (std::int32_t e = absorbed.head; e != kNoMember; e = nextMember[static_cast<std::size_t>(e)])
+    elementSet[static_cast<std::size_t>(e)] = winner;
   // A live set always holds at least itself, so the kept list has a tail.
   kept.count += absorbed.count;
-  kept.tail->next = absorbed.head;
+  nextMember[static_cast<std::size_t>(kept.tail)] = absorbed.head;
   kept.tail = absorbed.tail;
-  absorbed = MemberList{};
+  absorbed = MemberList{kNoMember, kNoMember, 0};
   --setCount;
   return winner;
 }

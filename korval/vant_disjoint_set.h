@@ -7,25 +7,24 @@
 #include <cstdint>
 #include <vector>
 
-struct MemberNode {
-  std::int32_t element;
-  MemberNode* next;
-};
-
+// A set's members, linked through VANTDisjointSet::nextMember: the first and
+// the last element, or kNoMember for both when the list is empty.
 struct MemberList {
-  MemberNode* head = nullptr;
-  MemberNode* tail = nullptr;
-  std::int32_t count = 0;
+  std::int32_t head;
+  std::int32_t tail;
+  std::int32_t count;
 };
 
 class VANTDisjointSet final {
  public:
+  static constexpr std::int32_t kNoMember = -1;
+
   // Every element starts alone in the set whose id is its own index.
   explicit VANTDisjointSet(std::int32_t n);
   VANTDisjointSet(const VANTDisjointSet&) = delete;
   VANTDisjointSet& operator=(const VANTDisjointSet&) = delete;
 
-  // Frees the arrays and the member nodes; setCount and elementCount remain.
+  // Frees the arrays and the member links; setCount and elementCount remain.
   virtual void Release() noexcept;
   virtual void Set(std::int32_t element, std::int32_t id);
   virtual std::int32_t Find(std::int32_t element) const;
@@ -36,12 +35,12 @@ class VANTDisjointSet final {
   std::vector<std::int32_t> elementSet;
   std::vector<std::int32_t> setSize;
   std::vector<MemberList> setMembers;
+  // The element after each element in its set's member list, or kNoMember.
+  // Links are 32-bit indices rather than pointers: a pixel's bookkeeping is
+  // a large share of what a large image holds at once.
+  std::vector<std::int32_t> nextMember;
   std::int32_t setCount;
   std::int32_t elementCount;
-
- private:
-  // One node per element, allocated once; joins only relink them.
-  std::vector<MemberNode> memberNodes;
 };
 
 #endif

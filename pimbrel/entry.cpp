@@ -8,6 +8,7 @@
 #include "channel_planes.h"
 #include "grow_superpixels.h"
 #include "image_limits.h"
+#include "memory_hints.h"
 #include "mex_binding.h"
 #include "mex_class_names.h"
 
@@ -84,8 +85,16 @@ double ReadScalar(const mxArray* argument, const char* name) {
   return mxGetScalar(argument);
 }
 
+// The growing reads the planes and the labels at pixels anywhere in the
+// image, so their blocks are advised onto large pages before they are filled.
+void* NewWorkingBlock(std::size_t bytes) {
+  void* block = mxMalloc(bytes);
+  AdviseLargePages(block, bytes);
+  return block;
+}
+
 double* ToPlane(const std::uint8_t* channelBytes, const ImageShape& shape) {
-  auto* plane = static_cast<double*>(mxMalloc(shape.pixelCount * sizeof(double)));
+  auto* plane = static_cast<double*>(NewWorkingBlock(shape.pixelCount * sizeof(double)));
   const auto width = static_cast<std::size_t>(shape.width);
   const auto height = static_cast<std::size_t>(shape.height);
   for (std::size_t x = 0; x < width; ++x)
@@ -144,7 +153,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   planes.plane.resize(static_cast<std::size_t>(shape.channels));
   for (std::size_t c = 0; c < planes.plane.size(); ++c)
     planes.plane[c] = ToPlane(bytes + c * shape.pixelCount, shape);
-  auto* labels = static_cast<std::int32_t*>(mxMalloc(shape.pixelCount * sizeof(std::int32_t)));
+  auto* labels =
+      static_cast<std::int32_t*>(NewWorkingBlock(shape.pixelCount * sizeof(std::int32_t)));
 
   std::int32_t labelCount = 0;
   GrowSuperpixels(planes, shape.width, shape.height, shape.channels, labels, labelCount,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "memory_hints.h"
 #include "pixel_queue.h"
 #include "region_sums.h"
 
@@ -15,6 +16,27 @@ struct Neighbour {
 // Left, up, right, down: the order in which a new pixel proposes its
 // neighbours, which decides the order of equal-distance candidates.
 constexpr Neighbour kNeighbours[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+
+// The pixels the queue hands out lie anywhere in the image, so each one's
+// label and values, and those of the rows above and below that its
+// neighbours' proposals read, are asked for while the pixel before it is
+// worked on.
+void PrefetchPixel(const ChannelPlanes& planes, std::int32_t channels, const std::int32_t* labels,
+                   std::uint32_t position, std::size_t width, std::size_t pixelCount) {
+  const std::size_t p = static_cast<std::size_t>(RowOf(position)) * width +
+                        static_cast<std::size_t>(ColumnOf(position));
+  const bool hasUp = p >= width;
+  const bool hasDown = p + width < pixelCount;
+  PrefetchForRead(labels + p);
+  if (hasUp) PrefetchForRead(labels + p - width);
+  if (hasDown) PrefetchForRead(labels + p + width);
+  for (std::int32_t c = 0; c < channels; ++c) {
+    const double* plane = planes.plane[static_cast<std::size_t>(c)];
+    PrefetchForRead(plane + p);
+    if (hasUp) PrefetchForRead(plane + p - width);
+    if (hasDown) PrefetchForRead(plane + p + width);
+  }
+}
 
 }  // namespace
 
@@ -48,6 +70,9 @@ GrowthCounts GrowRegions(const ChannelPlanes& planes, std::int32_t width, std::i
 
   while (!queue.Empty()) {
     const QueueEntry entry = queue.Pop();
+    if (!queue.Empty())
+      PrefetchPixel(planes, channels, labels, queue.TopPosition(), static_cast<std::size_t>(width),
+                    pixelCount);
     const std::int32_t x = ColumnOf(entry.position);
     const std::int32_t y = RowOf(entry.position);
     const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +

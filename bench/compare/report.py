@@ -153,6 +153,17 @@ def goals(data, speed):
             text, _, worst = summary(values)
             lines.append((f"fennick / fastest exact EDT of the boundary mask, {label}", "<= 2", text,
                           verdict(worst[0] <= 2) + f" (worst {fmt(worst[0])} at {worst[1]}, {worst[2]})"))
+    large = [r for r in data["speed"] if r["method"] == "korval" and ok(r)
+             and speed.pixels.get(r["image"], 0) >= 2e6]
+    if large:
+        per_pixel = [((r["peak_rss_after_kb"] - r["peak_rss_before_kb"]) * 1024 / speed.pixels[r["image"]],
+                      r.get("peak_own_bytes", float("nan")) / speed.pixels[r["image"]], r["image"], r["k"])
+                     for r in large]
+        worst = max(per_pixel, key=lambda v: max(v[0], v[1]))
+        lines.append(("korval peak memory per pixel at 1920 x 1080 and larger (VmHWM growth; bytes its own "
+                      "allocations held at most)", "<= 150",
+                      "; ".join(f"{v[2]} K={v[3]}: {v[0]:.0f} and {v[1]:.0f} B/px" for v in per_pixel),
+                      verdict(max(worst[0], worst[1]) <= 150)))
     floors = {"pimbrel": lambda n, k: speed.seconds("pimbrel_queue_floor", n, k) + speed.seconds("pass_floor", n, 0),
               "korval": lambda n, k: speed.seconds("korval_floor", n, k)}
     for method in ("pimbrel", "korval"):
@@ -208,23 +219,30 @@ def speed_tables(speed):
 
 
 def detail_table(data, speed):
-    out = ["| method | image | K | median s | min s | max s | ms/Mpx | segments | peak RSS MB | RSS growth MB |",
-           "|---|---|---|---|---|---|---|---|---|---|"]
+    out = ["| method | image | K | median s | min s | max s | ms/Mpx | segments | peak RSS MB | RSS growth MB | "
+           "own peak B/px |", "|---|---|---|---|---|---|---|---|---|---|---|"]
     order = {m: n for n, m in enumerate(SEGMENTERS + ["korval_floor", "pimbrel_queue_floor", "pass_floor"])}
     rows = [r for r in data["speed"] if r["method"] in order]
     rows.sort(key=lambda r: (speed.pixels.get(r["image"], 0), int(r["k"]), order[r["method"]]))
     for r in rows:
         px = speed.pixels[r["image"]] / 1e6
         if not ok(r):
-            out.append(f"| {r['method']} | {r['image']} | {r['k']} | {r.get('error', 'failed')} | | | | | | |")
+            out.append(f"| {r['method']} | {r['image']} | {r['k']} | {r.get('error', 'failed')} | | | | | | | |")
             continue
         s = r["seconds"]
         seg = segments_of(r)
         out.append(f"| {r['method']} | {r['image']} | {r['k']} | {fmt(median(r))} | {fmt(min(s))} | "
                    f"{fmt(max(s))} | {fmt(1e3 * median(r) / px)} | {seg if seg is not None else ''} | "
                    f"{r['peak_rss_after_kb'] / 1024:.0f} | "
-                   f"{(r['peak_rss_after_kb'] - r['peak_rss_before_kb']) / 1024:.0f} |")
+                   f"{(r['peak_rss_after_kb'] - r['peak_rss_before_kb']) / 1024:.0f} | "
+                   f"{own_per_pixel(r, speed)} |")
     return out
+
+
+def own_per_pixel(r, speed):
+    """The plug-in's own allocations at their peak, per pixel (plug-in rows only)."""
+    own = r.get("peak_own_bytes")
+    return f"{own / speed.pixels[r['image']]:.0f}" if own is not None else ""
 
 
 def fennick_table(data, speed):
@@ -382,7 +400,8 @@ def write_report(data, out_dir, sample=None):
         f"{data['warmup_crop']} crop (K at most 200), to bound the run time.",
         "- Peak memory: the measuring process's peak resident set (VmHWM) after all repetitions, and its growth "
         "from just before the first call (inputs already loaded; the Python processes start at about "
-        "200 MB for the interpreter and libraries).",
+        "200 MB for the interpreter and libraries); for the plug-ins also the most bytes their own "
+        "allocations (operator new, counted by the test suite's allocation hook) held at once.",
         "- Images: the sample photos (`samples/`) and `rocket.jpg` upscaled (bicubic) to 1920 x 1080 and "
         "3840 x 2160." + (" korval runs at 3840 x 2160 only for K = 1000 (one call takes tens of seconds)."
                           if not env["quick"] else ""),

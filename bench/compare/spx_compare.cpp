@@ -173,6 +173,7 @@ int RunPlugin(const Options& o) {
     std::int32_t largest = -1;
     for (std::int32_t label : labels) largest = label > largest ? label : largest;
     m.extra["label_max"] = largest;
+    m.extra["peak_own_bytes"] = static_cast<double>(last.peakOwnBytes);
     if (name == "pimbrel") m.extra["label_count"] = mexhost::ValuesOf<std::int32_t>(last.outputs[1].get())[0];
     if (!o.Text("labels").empty()) WriteNpyInt32(o.Text("labels"), {h, w}, labels);
   }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "boundary_distance.h"
@@ -26,11 +27,14 @@ namespace {
 using Image = py::array_t<std::uint8_t, py::array::c_style>;
 using Labels = py::array_t<std::int32_t, py::array::c_style>;
 
-template <typename Work>
-std::vector<double> Time(int repetitions, Work&& work) {
+// The seconds of each repetition of `work`, with `prepare` run before each
+// one, outside its timing.
+template <typename Prepare, typename Work>
+std::vector<double> Time(int repetitions, Prepare&& prepare, Work&& work) {
   std::vector<double> seconds;
   py::gil_scoped_release release;
   for (int r = 0; r < repetitions; ++r) {
+    prepare();
     const auto start = std::chrono::steady_clock::now();
     work();
     seconds.push_back(
@@ -39,17 +43,26 @@ std::vector<double> Time(int repetitions, Work&& work) {
   return seconds;
 }
 
+template <typename Work>
+std::vector<double> Time(int repetitions, Work&& work) {
+  return Time(repetitions, [] {}, std::forward<Work>(work));
+}
+
 std::vector<double> Korval(const Image& image, std::int32_t nSegments, int repetitions) {
   const auto height = static_cast<std::int32_t>(image.shape(0));
   const auto width = static_cast<std::int32_t>(image.shape(1));
   const auto channels = static_cast<std::int32_t>(image.shape(2));
-  PixelFeatureGrid grid;
-  grid.Allocate(width, height, channels);
-  const std::uint8_t* bytes = image.data();
-  for (std::size_t i = 0; i < grid.features.size(); ++i) grid.features[i] = bytes[i];
   KorvalRequest request;
   request.nC = nSegments;
-  return Time(repetitions, [&] { SegmentPixels(grid, channels, request); });
+  // The core gives the grid up as soon as its graph is built, so each
+  // repetition gets a grid of its own.
+  const std::uint8_t* bytes = image.data();
+  PixelFeatureGrid grid;
+  const auto fill = [&] {
+    grid.Allocate(width, height, channels);
+    for (std::size_t i = 0; i < grid.features.size(); ++i) grid.features[i] = bytes[i];
+  };
+  return Time(repetitions, fill, [&] { SegmentPixels(std::move(grid), channels, request); });
 }
 
 std::vector<double> Pimbrel(const Image& image, std::int32_t nSegments, double compactness,

@@ -30,6 +30,13 @@ bool ConsumeAllocation(std::size_t bytes) {
   return true;
 }
 
+void CountOwnBytes(long long bytes) {
+  CallContext* call = currentCall;
+  if (call == nullptr || call->hostDepth > 0) return;
+  call->ownBytes += bytes;
+  if (call->ownBytes > call->peakOwnBytes) call->peakOwnBytes = call->ownBytes;
+}
+
 void EndCall(const char* identifier, const std::string& message) {
   if (currentCall == nullptr) throw std::runtime_error(message);
   throw CallEnded{identifier, message};

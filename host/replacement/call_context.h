@@ -25,6 +25,8 @@ struct CallContext {
   std::vector<mxArray*> created;     // arrays made during the call
   AllocationLimit limit;
   long long allocations = 0;
+  long long ownBytes = 0;      // held by the plug-in's own operator new now
+  long long peakOwnBytes = 0;  // and at most during the call
   int hostDepth = 0;  // >0 while host code runs: its own allocations are not counted
 };
 
@@ -35,6 +37,11 @@ void SetCurrentCall(CallContext* context);
 // when the limit says it must fail.  Always true outside a call and while
 // host code runs.
 bool ConsumeAllocation(std::size_t bytes);
+
+// Records that the plug-in's own operator new took a block of `bytes`
+// (negative: gave one back) during the current call.  Ignored outside a call
+// and while host code runs.
+void CountOwnBytes(long long bytes);
 
 // Ends the current call with an error.  Outside a call it throws
 // std::runtime_error, so that a program using the host directly hears of it.

@@ -94,6 +94,9 @@ struct CallResult {
   std::string errorId;            // empty for errors raised without identifier
   std::string errorMessage;
   long long allocations = 0;      // allocations counted against the limit
+  // The most bytes the plug-in's own operator new held at once during the
+  // call, where the calling program links the allocation hook (tests/support).
+  long long peakOwnBytes = 0;
   // What the call made and neither freed nor returned: mxMalloc blocks
   // without their mxFree, and arrays not stored in an output slot.  The host
   // releases both when the call ends, as MATLAB does; a plug-in that frees its

@@ -144,6 +144,7 @@ CallResult Plugin::Call(int nlhs, const std::vector<const mxArray*>& inputs,
   }
   result.printed = std::move(context.printed);
   result.allocations = context.allocations;
+  result.peakOwnBytes = context.peakOwnBytes;
   Settle(context, slots, result);
   return result;
 }

@@ -1,6 +1,7 @@
 #include "korval_call.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "pixel_feature_grid.h"
 #include "refusal.h"
@@ -71,7 +72,7 @@ std::vector<std::int32_t> KorvalLabels(const ArrayView<3>& image, double nSegmen
   CheckImageSize(image, conn8);
   PixelFeatureGrid grid;
   VisitElementType(image.type, [&](auto element) { FillGrid<decltype(element)>(grid, image); });
-  return SegmentPixels(grid, static_cast<std::int32_t>(image.shape[2]), request);
+  return SegmentPixels(std::move(grid), static_cast<std::int32_t>(image.shape[2]), request);
 }
 
 }  // namespace spx_python

@@ -234,6 +234,24 @@ TEST_F(KorvalPlugin, PhotoGivesExactlyNcConnectedLabelsDeterministically) {
   EXPECT_NE(fourLabels, labels);
 }
 
+TEST_F(KorvalPlugin, HoldsAtMost150BytesPerPixelOfItsOwn) {
+  // The features, the graph's edges and the heap are never all held at once:
+  // the heap is built in the edges' array once the features are gone.
+  for (const double conn8 : {1.0, 0.0}) {
+    const ArrayPtr photo = PhotoCrop(481, 321);
+    const ArrayPtr nC = MakeScalar(200), lambda = MakeScalar(0.5), sigma = MakeScalar(5.0),
+                   connectivity = MakeScalar(conn8);
+    const mexhost::CallResult result =
+        Call({photo.get(), nC.get(), lambda.get(), sigma.get(), connectivity.get()});
+    ASSERT_TRUE(result.ok()) << result.errorMessage;
+    const double perPixel = static_cast<double>(result.peakOwnBytes) / (481.0 * 321.0);
+    EXPECT_GT(perPixel, 0.0);
+    EXPECT_LE(perPixel, 150.0) << "conn8 " << conn8;
+    RecordProperty(conn8 == 1.0 ? "bytes_per_pixel_conn8" : "bytes_per_pixel_conn4",
+                   std::to_string(perPixel));
+  }
+}
+
 TEST_F(KorvalPlugin, TruncatesCountsAndConnectivity) {
   const ArrayPtr image = PhotoCrop(40, 30);
   const ArrayPtr lambda = MakeScalar(0.7), sigma = MakeScalar(3.0);

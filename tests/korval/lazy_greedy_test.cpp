@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extract_labels.h"
@@ -110,6 +111,26 @@ TEST(VANTLazyGreedy, TargetAtLeastNodeCountOnlyScoresTheEdges) {
     EXPECT_NE(graph.edges[j].gain, 0.0);
   }
   EXPECT_DOUBLE_EQ(weightSum, 0.5);
+}
+
+TEST(VANTLazyGreedy, AGraphGivenUpBuildsTheHeapInItsOwnEdgesAndMergesAlike) {
+  PixelFeatureGrid grid;
+  grid.Allocate(7, 5, 1);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) grid.Components(y, x, 1)[0] = (x * 5 + y * 3) % 4;
+  for (int conn8 : {1, 0}) {
+    PixelGraph kept;
+    kept.Build(grid, 1, conn8);
+    PixelGraph given;
+    given.Build(grid, 1, conn8);
+    const Outcome reference = Cluster(kept, 0, 0.5, 4);
+    VANTLazyGreedy clustering;
+    clustering.resultSet =
+        clustering.RunClustering(given.nodeCount, std::move(given), 0, 5.0, 0.5, 4);
+    EXPECT_EQ(ExtractLabels(*clustering.resultSet), reference.labels) << "conn8 " << conn8;
+    EXPECT_EQ(given.edgeCount, 0);
+    EXPECT_TRUE(given.edges.empty());
+  }
 }
 
 TEST(VANTLazyGreedy, EqualGainsMergeInHeapOrder) {

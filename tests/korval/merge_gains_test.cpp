@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "balance_terms.h"
 #include "edge_weights.h"
 
 namespace {
@@ -60,6 +61,36 @@ TEST(BalanceGain, SingletonsAndHalves) {
   EXPECT_EQ(BalanceGain(4, 2, 2), 0.0);
   for (int n : {3, 10, 1000}) EXPECT_NEAR(BalanceGain(n, 1, 1), 1.0 - 2.0 / n, 1e-12) << n;
   EXPECT_NEAR(BalanceGain(10, 3, 5), BalanceGain(10, 5, 3), 1e-15);
+}
+
+// The balance term's steps as written out for the gain, whose bits the split
+// into shares and kept terms must reproduce.
+double LiteralBalanceGain(int n, int sizeA, int sizeB) {
+  const double pA = static_cast<double>(sizeA) / static_cast<double>(n);
+  const double pB = static_cast<double>(sizeB) / static_cast<double>(n);
+  const double q = pB + pA;
+  double t = std::log(pA) * pA;
+  t = t - std::log(q) * q;
+  t = t + std::log(pB) * pB;
+  return t / std::log(2.0) + 1.0;
+}
+
+TEST(BalanceTerms, KeptAndComputedTermsGiveTheSameBits) {
+  const int n = 100000;
+  const BalanceTerms terms(n);
+  const int sizes[] = {1, 2, 3, 17, 4095, BalanceTerms::kMaxKeptSize - 1, BalanceTerms::kMaxKeptSize,
+                       BalanceTerms::kMaxKeptSize + 1, 50000, n - 1};
+  for (int a : sizes)
+    for (int b : sizes) {
+      if (a + b > n) continue;
+      EXPECT_EQ(terms.Gain(n, a, b), LiteralBalanceGain(n, a, b)) << a << " " << b;
+      EXPECT_EQ(BalanceGain(n, a, b), LiteralBalanceGain(n, a, b)) << a << " " << b;
+    }
+  // Terms kept for one element count are not used for another.
+  EXPECT_EQ(terms.Gain(1000, 3, 7), LiteralBalanceGain(1000, 3, 7));
+  EXPECT_EQ(BalanceTerms().Gain(10, 3, 5), LiteralBalanceGain(10, 3, 5));
+  // Fewer elements than kept sizes: sizes up to n only.
+  EXPECT_EQ(BalanceTerms(5).Gain(5, 4, 1), LiteralBalanceGain(5, 4, 1));
 }
 
 TEST(MergeGain, IsTheProductPlusTheEntropyRoundedInTurn) {

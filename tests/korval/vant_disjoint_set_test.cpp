@@ -8,11 +8,13 @@ namespace {
 
 std::vector<int> Members(const VANTDisjointSet& sets, int id) {
   std::vector<int> out;
-  for (const MemberNode* node = sets.setMembers[id].head; node != nullptr; node = node->next)
-    out.push_back(node->element);
+  for (int e = sets.setMembers[id].head; e != VANTDisjointSet::kNoMember; e = sets.nextMember[e])
+    out.push_back(e);
   EXPECT_EQ(static_cast<int>(out.size()), sets.setMembers[id].count);
   if (!out.empty()) {
-    EXPECT_EQ(sets.setMembers[id].tail->element, out.back());
+    EXPECT_EQ(sets.setMembers[id].tail, out.back());
+  } else {
+    EXPECT_EQ(sets.setMembers[id].tail, VANTDisjointSet::kNoMember);
   }
   return out;
 }
@@ -68,6 +70,7 @@ TEST(VANTDisjointSet, SetAndReleaseTouchOnlyWhatTheySay) {
   EXPECT_TRUE(sets.elementSet.empty());
   EXPECT_TRUE(sets.setSize.empty());
   EXPECT_TRUE(sets.setMembers.empty());
+  EXPECT_TRUE(sets.nextMember.empty());
   EXPECT_EQ(sets.setCount, 3);
   EXPECT_EQ(sets.elementCount, 3);
   sets.Release();

@@ -62,7 +62,7 @@ CHILD = textwrap.dedent("""
     print(json.dumps(outcome))
 """)
 
-CASES = [("korval", room) for room in (20, 120, 260)] + \
+CASES = [("korval", room) for room in (20, 40, 160)] + \
         [("pimbrel", room) for room in (60, 300)] + [("fennick", room) for room in (60, 200)]
 
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-// 400 x 300 crops: about 40 MB of korval's work each.
+// 400 x 300 crops: about 23 MB of korval's work each.
 std::vector<std::string> MakeDataSet(const std::string& dir, int images) {
   const TestImage astronaut = LoadTestImage(SharedPhoto("astronaut.png"));
   const TestImage coffee = LoadTestImage(SharedPhoto("coffee.png"));
@@ -40,16 +40,16 @@ TEST(SpxMemory, ABatchBeyondTheLimitRunsWithinItWithTheSerialRunsFiles) {
   const Finished serial = RunToEnd(command + (dir / "serial") + " -j 1");
   ASSERT_EQ(serial.exitCode, 0) << serial.err;
 
-  const long limitKb = 100 * 1024;
+  const long limitKb = 60 * 1024;
   const Finished unlimited = RunToEnd(command + (dir / "unlimited") + " -j 4");
-  const Finished limited = RunToEnd(command + (dir / "limited") + " -j 4 --memory 100M");
+  const Finished limited = RunToEnd(command + (dir / "limited") + " -j 4 --memory 60M");
   ASSERT_EQ(unlimited.exitCode, 0) << unlimited.err;
   ASSERT_EQ(limited.exitCode, 0) << limited.err;
   ExpectSameFiles(names, dir / "serial", dir / "limited");
-  EXPECT_NE(limited.err.find("waited for memory (budget 100 MB)"), std::string::npos) << limited.err;
+  EXPECT_NE(limited.err.find("waited for memory (budget 60 MB)"), std::string::npos) << limited.err;
   EXPECT_EQ(unlimited.err.find("waited for memory"), std::string::npos) << unlimited.err;
 
-  std::printf("peak resident memory, 4 workers: %ld MB without --memory, %ld MB with --memory 100M\n",
+  std::printf("peak resident memory, 4 workers: %ld MB without --memory, %ld MB with --memory 60M\n",
               unlimited.peakResidentKb / 1024, limited.peakResidentKb / 1024);
   if (kAddressSanitizer) GTEST_SKIP() << "resident memory is not measured under AddressSanitizer";
   EXPECT_GT(unlimited.peakResidentKb, limitKb) << "the batch fits the limit anyway: the test shows nothing";
@@ -61,7 +61,7 @@ TEST(SpxMemory, AnInputLargerThanTheBudgetRunsAloneWithAWarning) {
   const std::vector<std::string> names = MakeDataSet(dir / "in", 3);
   const std::string command = "korval -k 40 " + (dir / "in") + " -o ";
   ASSERT_EQ(RunToEnd(command + (dir / "serial") + " -j 1").exitCode, 0);
-  const Finished alone = RunToEnd(command + (dir / "alone") + " -j 3 --memory 30M");
+  const Finished alone = RunToEnd(command + (dir / "alone") + " -j 3 --memory 20M");
   ASSERT_EQ(alone.exitCode, 0) << alone.err;
   ExpectSameFiles(names, dir / "serial", dir / "alone");
   for (const std::string& name : names)

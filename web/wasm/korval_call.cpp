@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "call_error.h"
@@ -97,7 +98,7 @@ int Segment(const Value* values, std::int32_t width, std::int32_t height, std::i
     {
       PixelFeatureGrid grid;
       FillGrid(grid, values, width, height, channels, pixelStride);
-      result = SegmentPixels(grid, channels, request);
+      result = SegmentPixels(std::move(grid), channels, request);
     }
     std::copy(result.begin(), result.end(), labels);
     return 0;
