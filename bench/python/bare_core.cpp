@@ -17,6 +17,7 @@
 #include "channel_planes.h"
 #include "grids.h"
 #include "grow_superpixels.h"
+#include "memory_hints.h"
 #include "pixel_feature_grid.h"
 #include "segment_pixels.h"
 
@@ -71,7 +72,8 @@ std::vector<double> Pimbrel(const Image& image, std::int32_t nSegments, double c
   const auto width = static_cast<std::int32_t>(image.shape(1));
   const auto channels = static_cast<std::size_t>(image.shape(2));
   const std::size_t pixelCount = static_cast<std::size_t>(height) * width;
-  std::vector<double> values(pixelCount * channels);
+  std::vector<double> values;
+  AssignAdvised(values, pixelCount * channels, 0.0);
   ChannelPlanes planes;
   for (std::size_t c = 0; c < channels; ++c) {
     for (std::size_t p = 0; p < pixelCount; ++p)
@@ -79,7 +81,8 @@ std::vector<double> Pimbrel(const Image& image, std::int32_t nSegments, double c
     planes.plane.push_back(values.data() + c * pixelCount);
   }
   return Time(repetitions, [&] {
-    std::vector<std::int32_t> labels(pixelCount);
+    std::vector<std::int32_t> labels;
+    AssignAdvised(labels, pixelCount, std::int32_t{0});
     std::int32_t labelCount = 0;
     GrowSuperpixels(planes, width, height, static_cast<std::int32_t>(channels), labels.data(),
                     labelCount, nSegments, compactness);

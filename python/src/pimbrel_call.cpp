@@ -1,10 +1,12 @@
 #include "pimbrel_call.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "channel_planes.h"
 #include "grow_superpixels.h"
 #include "image_limits.h"
+#include "memory_hints.h"
 #include "refusal.h"
 
 namespace spx_python {
@@ -38,7 +40,10 @@ PimbrelResult PimbrelLabels(const ArrayView<3>& image, std::int32_t requestedCou
   // An image without pixels has no seeds to lay out.
   if (pixelCount == 0) return result;
 
-  std::vector<double> values(pixelCount * channels);
+  // The growing reads the planes and the labels at pixels anywhere in the
+  // image, so their blocks go onto large pages, as in the plug-in.
+  std::vector<double> values;
+  AssignAdvised(values, pixelCount * channels, 0.0);
   ChannelPlanes planes;
   planes.plane.resize(channels);
   for (std::size_t c = 0; c < channels; ++c) {
@@ -52,7 +57,7 @@ PimbrelResult PimbrelLabels(const ArrayView<3>& image, std::int32_t requestedCou
             LoadElement<std::uint8_t>(row + static_cast<std::ptrdiff_t>(x) * image.strides[1]));
     }
   }
-  result.labels.resize(pixelCount);
+  AssignAdvised(result.labels, pixelCount, std::int32_t{0});
   GrowSuperpixels(planes, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
                   static_cast<std::int32_t>(channels), result.labels.data(), result.labelCount,
                   requestedCount, compactness);

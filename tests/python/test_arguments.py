@@ -19,6 +19,15 @@ def huge(shape, dtype=np.uint8):
     return np.broadcast_to(np.zeros((), dtype), shape)
 
 
+def labels_with(shape, odd):
+    """A C-ordered int32 map of label 0, with the labels `odd` gives at their
+    (row, column) positions."""
+    labels = np.zeros(shape, np.int32)
+    for position, label in odd.items():
+        labels[position] = label
+    return labels
+
+
 REFUSALS = {
     # name: (call, exception, message pattern)
     "korval: complex image": (
@@ -73,6 +82,12 @@ REFUSALS = {
     "fennick: negative label, default count": (
         lambda: spx.fennick(np.array([[0, 1], [-4, 1]], np.int16)), ValueError,
         r"labels\[1, 0\] is -4; labels must lie in 0 to 1 \(count \(labels\.max\(\) \+ 1\) = 2\)"),
+    "fennick: first of two offenders, deep into an int32 map": (
+        lambda: spx.fennick(labels_with((100, 100), {(60, 7): -2, (90, 0): 9}), 2), ValueError,
+        r"labels\[60, 7\] is -2; labels must lie in 0 to 1"),
+    "fennick: offender in the last pixel of an int32 map": (
+        lambda: spx.fennick(labels_with((100, 100), {(99, 99): 2}), 2), ValueError,
+        r"labels\[99, 99\] is 2; labels must lie in 0 to 1"),
     "fennick: count 0": (
         lambda: spx.fennick(np.zeros((2, 2), np.int32), 0), ValueError, r"labels\[0, 0\] is 0, but count is 0, which admits no label"),
     "fennick: label beyond int32": (
