@@ -4,11 +4,11 @@
 
 namespace fennick {
 
-std::vector<std::uint8_t> FindBoundary(const LabelGrid& labelGrid) {
-  const std::int32_t rows = labelGrid.rows;
-  const std::int32_t cols = labelGrid.cols;
+std::vector<std::uint8_t> FindBoundary(const LabelView& labelMap) {
+  const std::int32_t rows = labelMap.rows;
+  const std::int32_t cols = labelMap.cols;
   std::vector<std::uint8_t> boundary(static_cast<std::size_t>(rows) * cols, 0);
-  const std::int32_t* labels = labelGrid.labels.data();
+  const std::int32_t* labels = labelMap.labels;
   for (std::int32_t r = 0; r < rows; ++r) {
     const std::int32_t* row = labels + static_cast<std::size_t>(r) * cols;
     const std::int32_t* above = r > 0 ? row - cols : nullptr;

@@ -11,7 +11,7 @@
 namespace fennick {
 
 // One byte per pixel, row-major like the grid: 1 on boundary pixels, else 0.
-std::vector<std::uint8_t> FindBoundary(const LabelGrid& labelGrid);
+std::vector<std::uint8_t> FindBoundary(const LabelView& labelMap);
 
 }  // namespace fennick
 

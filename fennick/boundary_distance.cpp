@@ -15,10 +15,10 @@ constexpr std::int32_t kNoBoundaryInColumn = std::numeric_limits<std::int32_t>::
 // For every pixel, the distance along its column to the nearest boundary pixel
 // of that column, or kNoBoundaryInColumn for every pixel of a column that has
 // none.  Swept row by row so that the row-major grid is read in order.
-std::vector<std::int32_t> ColumnDistances(const LabelGrid& labelGrid) {
-  const std::int32_t rows = labelGrid.rows;
-  const std::int32_t cols = labelGrid.cols;
-  const std::vector<std::uint8_t> boundary = FindBoundary(labelGrid);
+std::vector<std::int32_t> ColumnDistances(const LabelView& labelMap) {
+  const std::int32_t rows = labelMap.rows;
+  const std::int32_t cols = labelMap.cols;
+  const std::vector<std::uint8_t> boundary = FindBoundary(labelMap);
   std::vector<std::int32_t> vertical(boundary.size());
   for (std::int32_t r = 0; r < rows; ++r) {
     const std::size_t row = static_cast<std::size_t>(r) * cols;
@@ -104,11 +104,11 @@ class RowEnvelope {
 
 }  // namespace
 
-void ComputeBoundaryDistances(const LabelGrid& labelGrid, DistanceGrid& distanceGrid) {
-  const std::int32_t rows = labelGrid.rows;
-  const std::int32_t cols = labelGrid.cols;
+void ComputeBoundaryDistances(const LabelView& labelMap, DistanceGrid& distanceGrid) {
+  const std::int32_t rows = labelMap.rows;
+  const std::int32_t cols = labelMap.cols;
   if (rows == 0 || cols == 0) return;
-  const std::vector<std::int32_t> vertical = ColumnDistances(labelGrid);
+  const std::vector<std::int32_t> vertical = ColumnDistances(labelMap);
 
   // A column with a boundary pixel has a finite distance in every row, so the
   // first row tells which columns take part.

@@ -28,8 +28,8 @@ inline double DistanceFromSquared(std::int64_t squaredDistance) {
   return distance <= kDistanceCeiling ? distance : kDistanceCeiling;
 }
 
-// Fills every element of distanceGrid, which must have labelGrid's shape.
-void ComputeBoundaryDistances(const LabelGrid& labelGrid, DistanceGrid& distanceGrid);
+// Fills every element of distanceGrid, which must have labelMap's shape.
+void ComputeBoundaryDistances(const LabelView& labelMap, DistanceGrid& distanceGrid);
 
 }  // namespace fennick
 

@@ -134,16 +134,15 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   // Rows and columns enter the boundary test and the distances alike, so the
   // grids are laid over the host's column-major arrays as they are: a
   // cols x rows row-major grid whose distances, read back the same way, are
-  // the rows x cols result.  No transposition either way.
+  // the rows x cols result.  No transposition either way, and the labels are
+  // read where the host keeps them.
   const std::size_t pixelCount = static_cast<std::size_t>(size.rows) * size.cols;
-  fennick::LabelGrid labelGrid{size.cols, size.rows,
-                               std::vector<std::int32_t>(labels, labels + pixelCount)};
+  const fennick::LabelView labelMap{size.cols, size.rows, labels};
   fennick::DistanceGrid distanceGrid{size.cols, size.rows, std::vector<double>(pixelCount, 0.0)};
-  fennick::ComputeBoundaryDistances(labelGrid, distanceGrid);
+  fennick::ComputeBoundaryDistances(labelMap, distanceGrid);
 
   plhs[0] = mxCreateNumericMatrix_730(size.rows, size.cols, mxINT32_CLASS, mxREAL);
-  std::copy(labelGrid.labels.begin(), labelGrid.labels.end(),
-            static_cast<std::int32_t*>(mxGetData(plhs[0])));
+  std::copy(labels, labels + pixelCount, static_cast<std::int32_t*>(mxGetData(plhs[0])));
   plhs[1] = mxCreateNumericMatrix_730(size.rows, size.cols, mxDOUBLE_CLASS, mxREAL);
   std::copy(distanceGrid.distances.begin(), distanceGrid.distances.end(),
             static_cast<double*>(mxGetData(plhs[1])));

@@ -59,29 +59,6 @@ const std::int32_t* GridLayoutLabels(const ArrayView<2>& labels) {
              : nullptr;
 }
 
-// The labels copied into a fresh vector, and the position of the first one
-// outside 0 to count − 1 as FirstLabelOutside gives it (the copy then stops
-// there, as the call is refused).  Each block is checked in the copy while it
-// is still in cache, so the caller's map is read once: on a large map a
-// second pass over it cost a noticeable part of the work.
-std::vector<std::int32_t> CopyCheckingLabels(const std::int32_t* labels, std::size_t pixelCount,
-                                             std::int32_t count, std::ptrdiff_t& firstOutside) {
-  constexpr std::size_t kBlock = 4096;
-  std::vector<std::int32_t> copy;
-  copy.reserve(pixelCount);
-  firstOutside = -1;
-  for (std::size_t start = 0; start < pixelCount; start += kBlock) {
-    const std::size_t end = pixelCount - start < kBlock ? pixelCount : start + kBlock;
-    copy.insert(copy.end(), labels + start, labels + end);
-    const std::ptrdiff_t bad = fennick::FirstLabelOutside(copy.data() + start, end - start, count);
-    if (bad >= 0) {
-      firstOutside = static_cast<std::ptrdiff_t>(start) + bad;
-      break;
-    }
-  }
-  return copy;
-}
-
 // The label at (row, col) as the caller gave it, for the refusal.
 std::string OriginalLabel(const ArrayView<2>& labels, std::size_t row, std::size_t col) {
   const char* at = labels.data + static_cast<std::ptrdiff_t>(row) * labels.strides[0] +
@@ -104,20 +81,20 @@ std::vector<double> FennickDistances(const ArrayView<2>& labels, double regionCo
     RefuseValue("%s is %.17g; expected a count from 0 to 2147483647", countName, regionCount);
   const auto count = static_cast<std::int32_t>(regionCount);
 
-  // The grid's own copy is checked as it is made; labels of other types or
-  // layouts are converted first and checked in the conversion.
+  // Labels in the grid's layout are checked and read where they lie; others
+  // are converted first, and checked in the conversion.  The distances only
+  // compare labels, never index by them, so a map that another thread changes
+  // during the call gives wrong distances but reads nothing out of bounds.
   const std::size_t pixelCount = rows * cols;
   const std::int32_t* direct = GridLayoutLabels(labels);
-  std::vector<std::int32_t> gridLabels;
-  std::ptrdiff_t bad = -1;
-  if (direct != nullptr) {
-    gridLabels = CopyCheckingLabels(direct, pixelCount, count, bad);
-  } else {
-    gridLabels.resize(pixelCount);
+  std::vector<std::int32_t> converted;
+  if (direct == nullptr) {
+    converted.resize(pixelCount);
     VisitElementType(labels.type,
-                     [&](auto element) { CopyLabels<decltype(element)>(labels, gridLabels); });
-    bad = fennick::FirstLabelOutside(gridLabels.data(), pixelCount, count);
+                     [&](auto element) { CopyLabels<decltype(element)>(labels, converted); });
   }
+  const std::int32_t* gridLabels = direct != nullptr ? direct : converted.data();
+  const std::ptrdiff_t bad = fennick::FirstLabelOutside(gridLabels, pixelCount, count);
   if (bad >= 0) {
     const std::size_t row = static_cast<std::size_t>(bad) / cols;
     const std::size_t col = static_cast<std::size_t>(bad) % cols;
@@ -130,11 +107,11 @@ std::vector<double> FennickDistances(const ArrayView<2>& labels, double regionCo
                 count - 1, countName, count);
   }
 
-  const fennick::LabelGrid labelGrid{static_cast<std::int32_t>(rows),
-                                     static_cast<std::int32_t>(cols), std::move(gridLabels)};
-  fennick::DistanceGrid distanceGrid{labelGrid.rows, labelGrid.cols,
+  const fennick::LabelView labelMap{static_cast<std::int32_t>(rows),
+                                    static_cast<std::int32_t>(cols), gridLabels};
+  fennick::DistanceGrid distanceGrid{labelMap.rows, labelMap.cols,
                                      std::vector<double>(pixelCount)};
-  fennick::ComputeBoundaryDistances(labelGrid, distanceGrid);
+  fennick::ComputeBoundaryDistances(labelMap, distanceGrid);
   return std::move(distanceGrid.distances);
 }
 

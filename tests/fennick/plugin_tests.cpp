@@ -86,6 +86,17 @@ TEST(FennickPlugin, ReturnsTheLabelsAndTheExhaustiveDistancesColumnMajor) {
   EXPECT_EQ(result.printed, SizeLine(37, 71, 3));
 }
 
+TEST(FennickPlugin, ReadsTheLabelsWhereTheHostKeepsThem) {
+  // Its own working memory is the distances (8 bytes per pixel), the column
+  // distances (4) and the boundary mask (1); a copy of the labels would add 4.
+  const fennick::LabelGrid grid = JitteredCells(321, 481, 200, 5u);
+  const CallResult result = CallWith(grid, SmallestRegionCount(grid));
+  ASSERT_TRUE(result.ok()) << result.errorMessage;
+  const double perPixel = static_cast<double>(result.peakOwnBytes) / (321.0 * 481.0);
+  EXPECT_GT(perPixel, 13.0);
+  EXPECT_LT(perPixel, 14.0);
+}
+
 TEST(FennickPlugin, MatchesTheExhaustiveSearchOnTheCorpus) {
   for (const LabelMap& map : LabelMapCorpus(300, 4711u))
     ExpectOutputs(CallWith(map.grid, map.regionCount), map.grid, map.regionCount, map.name);

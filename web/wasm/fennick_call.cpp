@@ -51,10 +51,9 @@ extern "C" int spx_fennick(const std::int32_t* labels, std::int32_t width, std::
   return RunWithinMemory("fennick", error, [&] {
     const std::size_t pixelCount =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const fennick::LabelGrid labelGrid{height, width,
-                                       std::vector<std::int32_t>(labels, labels + pixelCount)};
+    const fennick::LabelView labelMap{height, width, labels};
     fennick::DistanceGrid distanceGrid{height, width, std::vector<double>(pixelCount, 0.0)};
-    fennick::ComputeBoundaryDistances(labelGrid, distanceGrid);
+    fennick::ComputeBoundaryDistances(labelMap, distanceGrid);
     std::copy(distanceGrid.distances.begin(), distanceGrid.distances.end(), distances);
     return 0;
   });
