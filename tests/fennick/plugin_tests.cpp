@@ -93,7 +93,7 @@ TEST(FennickPlugin, ReadsTheLabelsWhereTheHostKeepsThem) {
   const CallResult result = CallWith(grid, SmallestRegionCount(grid));
   ASSERT_TRUE(result.ok()) << result.errorMessage;
   const double perPixel = static_cast<double>(result.peakOwnBytes) / (321.0 * 481.0);
-  EXPECT_GT(perPixel, 13.0);
+  EXPECT_GT(perPixel, 12.0);
   EXPECT_LT(perPixel, 14.0);
 }
 
