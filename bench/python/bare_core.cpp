@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -92,11 +93,11 @@ std::vector<double> Pimbrel(const Image& image, std::int32_t nSegments, double c
 std::vector<double> Fennick(const Labels& labels, int repetitions) {
   const auto rows = static_cast<std::int32_t>(labels.shape(0));
   const auto cols = static_cast<std::int32_t>(labels.shape(1));
-  const fennick::LabelGrid labelGrid{rows, cols,
-                                     std::vector<std::int32_t>(labels.data(), labels.data() + labels.size())};
+  const fennick::LabelView labelMap{rows, cols, labels.data()};
   return Time(repetitions, [&] {
-    fennick::DistanceGrid distanceGrid{rows, cols, std::vector<double>(labelGrid.labels.size())};
-    fennick::ComputeBoundaryDistances(labelGrid, distanceGrid);
+    fennick::DistanceGrid distanceGrid{rows, cols,
+                                       std::vector<double>(static_cast<std::size_t>(labels.size()))};
+    fennick::ComputeBoundaryDistances(labelMap, distanceGrid);
   });
 }
 
