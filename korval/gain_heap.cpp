@@ -240,16 +240,20 @@ void GainHeap::Settle() {
 
 // The next re-evaluation takes whichever child rises into the top: the sizes
 // of its sets are fetched now, its other inputs were fetched during the
-// previous sift, once the top's children had settled.
+// previous sift, once the top's children had settled.  Where fetching ahead
+// can only be done by loading (no prefetch instructions), those loads, two of
+// them behind a Find, hold the sift up for longer than they save, and only
+// the sift's own slots are fetched.
 void GainHeap::SiftTopDownAlone() {
+  constexpr bool kFetchInputs = kPrefetchInstructions;
   Settle();
   HeapSlot* const slot = slot_;
   const std::int64_t n = size;
-  if (n >= 2) FetchSetSizes(slot[2].edge);
-  if (n >= 3) FetchSetSizes(slot[3].edge);
+  if (kFetchInputs && n >= 2) FetchSetSizes(slot[2].edge);
+  if (kFetchInputs && n >= 3) FetchSetSizes(slot[3].edge);
   const HeapSlot moving = slot[1];
   std::int64_t hole = 1;
-  bool nextFetched = false;
+  bool nextFetched = !kFetchInputs;
   for (;;) {
     const std::int64_t left = 2 * hole;
     if (left > n) break;
