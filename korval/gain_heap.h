@@ -122,7 +122,6 @@ struct GainHeap {
     std::int32_t depth;  // of the hole
   };
 
-  void Lay(std::int32_t edgeCount, std::int64_t keyCount);
   void SiftTopDownAlone();
   void SiftTopDownOverlapped();
   bool Step(InFlight& sift);
