@@ -81,17 +81,10 @@ Segmentation RunPimbrel(const Image& image, const PimbrelParameters& parameters,
   out.map.width = image.width;
   out.map.height = image.height;
   OrOutOfMemory("pimbrel", [&] {
-    // The growing reads the planes and the labels at pixels anywhere in the
-    // image, so their blocks go onto large pages, as in the plug-in.
     std::vector<double> values;
-    AssignAdvised(values, pixelCount * channels, 0.0);
-    ChannelPlanes planes;
-    planes.plane.resize(channels);
-    for (std::size_t c = 0; c < channels; ++c) {
-      double* plane = values.data() + c * pixelCount;
-      planes.plane[c] = plane;
-      for (std::size_t i = 0; i < pixelCount; ++i) plane[i] = image.pixels[i * channels + c];
-    }
+    const ChannelPlanes planes =
+        PlanesFromInterleaved(image.pixels.data(), pixelCount, channels, channels, values);
+    // The labels, too, are read at pixels anywhere.
     AssignAdvised(out.map.labels, pixelCount, std::int32_t{0});
     if (progress) {
       CallProgressObserver observer(progress);

@@ -52,15 +52,9 @@ extern "C" int spx_pimbrel(const std::uint8_t* pixels, std::int32_t width, std::
   return RunWithinMemory("pimbrel", error, [&] {
     const auto channelCount = static_cast<std::size_t>(channels);
     const auto stride = static_cast<std::size_t>(pixelStride);
-    std::vector<double> values(pixelCount * channelCount);
-    ChannelPlanes planes;
-    planes.plane.resize(channelCount);
-    for (std::size_t c = 0; c < channelCount; ++c) {
-      double* plane = values.data() + c * pixelCount;
-      for (std::size_t p = 0; p < pixelCount; ++p)
-        plane[p] = static_cast<double>(pixels[p * stride + c]);
-      planes.plane[c] = plane;
-    }
+    std::vector<double> values;
+    const ChannelPlanes planes =
+        PlanesFromInterleaved(pixels, pixelCount, channelCount, stride, values);
     CallerProgress progress;
     if (reportProgress != 0)
       GrowSuperpixels(planes, width, height, channels, labels, *labelCount, requested, compactness,
