@@ -35,23 +35,19 @@ PimbrelResult PimbrelLabels(const ArrayView<3>& image, double requestedCount, do
   PimbrelResult result;
   const std::size_t pixelCount = height * width;
 
-  // The growing reads the planes and the labels at pixels anywhere in the
-  // image, so their blocks go onto large pages, as in the plug-in.
   std::vector<double> values;
-  AssignAdvised(values, pixelCount * channels, 0.0);
-  ChannelPlanes planes;
-  planes.plane.resize(channels);
-  for (std::size_t c = 0; c < channels; ++c) {
-    double* plane = values.data() + c * pixelCount;
-    planes.plane[c] = plane;
-    for (std::size_t y = 0; y < height; ++y) {
-      const char* row = image.data + static_cast<std::ptrdiff_t>(y) * image.strides[0] +
-                        static_cast<std::ptrdiff_t>(c) * image.strides[2];
-      for (std::size_t x = 0; x < width; ++x)
-        plane[y * width + x] = static_cast<double>(
-            LoadElement<std::uint8_t>(row + static_cast<std::ptrdiff_t>(x) * image.strides[1]));
-    }
-  }
+  const ChannelPlanes planes =
+      PlanesFilledBy(pixelCount, channels, values, [&](std::size_t c, double* plane) {
+        for (std::size_t y = 0; y < height; ++y) {
+          const char* row = image.data + static_cast<std::ptrdiff_t>(y) * image.strides[0] +
+                            static_cast<std::ptrdiff_t>(c) * image.strides[2];
+          for (std::size_t x = 0; x < width; ++x)
+            plane[y * width + x] = static_cast<double>(LoadElement<std::uint8_t>(
+                row + static_cast<std::ptrdiff_t>(x) * image.strides[1]));
+        }
+      });
+  // The growing reaches the labels, like the planes, at pixels anywhere in
+  // the image: their block goes onto large pages too.
   AssignAdvised(result.labels, pixelCount, std::int32_t{0});
   GrowSuperpixels(planes, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
                   static_cast<std::int32_t>(channels), result.labels.data(), result.labelCount,
